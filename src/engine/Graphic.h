@@ -1,0 +1,25 @@
+#pragma once
+// Base of everything drawn on the canvas (images, texts, particles, lines, sprite renderers).
+#include "engine/Math.h"
+#include "engine/Node.h"
+
+namespace engine {
+
+class RenderContext;  // defined by the renderer
+
+class Graphic : public Component {
+public:
+    Color color = Color::White();
+    // Receives pointer events (the event system's raycast).
+    bool raycastTarget = true;
+
+    // Draws in canvas space; the renderer calls it while walking the active tree in sibling order.
+    virtual void Draw(RenderContext& ctx) = 0;
+    // True when the canvas point hits this graphic (default: inside the node's rect).
+    virtual bool HitTest(Vec2 canvasPoint) const;
+
+    virtual float GetAlpha() const { return color.a; }
+    virtual void SetAlpha(float a) { color.a = a; }
+};
+
+}  // namespace engine

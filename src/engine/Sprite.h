@@ -1,0 +1,32 @@
+#pragma once
+// Sprite and audio clip data as the resource store hands them out. Rasterising and decoding happen in
+// the renderer and the audio layer (SVG is rasterised at the size it is drawn).
+#include <memory>
+#include <string>
+
+#include "engine/Math.h"
+
+namespace engine {
+
+struct Sprite {
+    enum class Kind { Svg, Png };
+    std::string path;  // resource path without extension ("Textures/Skin/skin_3")
+    std::string file;  // file it came from
+    Kind kind = Kind::Png;
+    std::string data;  // file bytes
+    Vec2 size;         // natural size in pixels (SVG: width/height or viewBox)
+    // Nine-slice borders in natural pixels: left, bottom, right, top (0 = plain stretch).
+    float borderLeft = 0, borderBottom = 0, borderRight = 0, borderTop = 0;
+    bool HasBorder() const { return borderLeft > 0 || borderBottom > 0 || borderRight > 0 || borderTop > 0; }
+};
+using SpritePtr = std::shared_ptr<const Sprite>;
+
+struct AudioClip {
+    std::string path;
+    std::string file;
+    std::string data;  // file bytes (WAV, OGG or MP3)
+    float lengthSeconds = 0;
+};
+using AudioClipPtr = std::shared_ptr<const AudioClip>;
+
+}  // namespace engine
