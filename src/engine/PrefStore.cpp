@@ -1,0 +1,287 @@
+#include "engine/PrefStore.h"
+
+#include <sqlite3.h>
+
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/DataDir.h"
+#include "engine/Log.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::mutex gInstanceMutex;
+std::unique_ptr<PrefStore> gInstance;
+
+// Runs a statement that needs no parameters, stepping through any rows it returns.
+int ExecSimple(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+bool IsDamageCode(int rc) {
+    rc &= 0xff;
+    return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT;
+}
+
+std::string Timestamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+// Renames a damaged store (and its journal files, which belong to it) out of the way. Returns the new
+// name of the main file, or empty if it could not be moved.
+std::string MoveAside(const std::string& path) {
+    std::error_code ec;
+    std::string base = path + ".corrupt-" + Timestamp();
+    std::string aside = base;
+    for (int n = 2; fs::exists(aside, ec) || fs::exists(aside + "-wal", ec); ++n)
+        aside = base + "-" + std::to_string(n);
+    fs::rename(path, aside, ec);
+    if (ec) return {};
+    // A log with content belongs to the damaged copy and must not meet the new store; an empty one (as our
+    // own look at the file leaves) and the shared-memory index carry nothing.
+    for (const char* suffix : {"-wal", "-journal"}) {
+        std::string log = path + suffix;
+        if (!fs::exists(log, ec)) continue;
+        if (fs::file_size(log, ec) > 0 && !ec)
+            fs::rename(log, aside + suffix, ec);
+        else
+            fs::remove(log, ec);
+    }
+    fs::remove(path + "-shm", ec);
+    return aside;
+}
+
+}  // namespace
+
+PrefStore& PrefStore::Instance() {
+    std::lock_guard lock(gInstanceMutex);
+    if (!gInstance) gInstance = std::make_unique<PrefStore>();
+    if (!gInstance->IsOpen()) gInstance->Open(DataFile(kFileName));
+    return *gInstance;
+}
+
+void PrefStore::Reset() {
+    std::lock_guard lock(gInstanceMutex);
+    gInstance.reset();
+}
+
+PrefStore::~PrefStore() { Close(); }
+
+bool PrefStore::IsOpen() const {
+    std::lock_guard lock(mMutex);
+    return mDb != nullptr;
+}
+
+bool PrefStore::IsPersistent() const {
+    std::lock_guard lock(mMutex);
+    return mDb != nullptr && !mInMemory;
+}
+
+void PrefStore::Close() {
+    std::lock_guard lock(mMutex);
+    CloseLocked();
+}
+
+void PrefStore::CloseLocked() {
+    for (sqlite3_stmt** stmt : {&mGet, &mSet, &mDelete, &mDeleteAll}) {
+        sqlite3_finalize(*stmt);
+        *stmt = nullptr;
+    }
+    if (mDb) sqlite3_close(mDb);
+    mDb = nullptr;
+    mInMemory = false;
+}
+
+bool PrefStore::PrepareLocked(std::string& problem) {
+    struct {
+        sqlite3_stmt** stmt;
+        const char* sql;
+    } const statements[] = {
+        {&mGet, "SELECT value FROM prefs WHERE key = ?"},
+        {&mSet, "INSERT OR REPLACE INTO prefs (key, value) VALUES (?, ?)"},
+        {&mDelete, "DELETE FROM prefs WHERE key = ?"},
+        {&mDeleteAll, "DELETE FROM prefs"},
+    };
+    if (ExecSimple(mDb,
+                   "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)") !=
+        SQLITE_OK) {
+        problem = sqlite3_errmsg(mDb);
+        return false;
+    }
+    for (const auto& s : statements) {
+        if (sqlite3_prepare_v3(mDb, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.stmt, nullptr) != SQLITE_OK) {
+            problem = sqlite3_errmsg(mDb);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PrefStore::OpenFile(const std::string& path, std::string& problem, bool& damaged) {
+    damaged = false;
+    int rc = sqlite3_open_v2(path.c_str(), &mDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // A file we give up on is left exactly as found: no checkpoint may fold its log into it on close.
+    auto abandon = [&] {
+        if (mDb) sqlite3_db_config(mDb, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        CloseLocked();
+        return false;
+    };
+    auto fail = [&](int code) {
+        problem = mDb ? sqlite3_errmsg(mDb) : sqlite3_errstr(code);
+        damaged = IsDamageCode(code);
+        return abandon();
+    };
+    if (rc != SQLITE_OK) return fail(rc);
+    sqlite3_busy_timeout(mDb, 2000);
+    if (sqlite3_db_readonly(mDb, "main") == 1) {
+        problem = "file is read-only";
+        return abandon();
+    }
+    // WAL with synchronous=NORMAL: each commit is in the log before the call returns, which is what
+    // survives a killed process; a checkpoint on close folds the log back into the one file.
+    if ((rc = ExecSimple(mDb, "PRAGMA journal_mode=WAL")) != SQLITE_OK) return fail(rc);
+    if ((rc = ExecSimple(mDb, "PRAGMA synchronous=NORMAL")) != SQLITE_OK) return fail(rc);
+
+    sqlite3_stmt* check = nullptr;
+    if ((rc = sqlite3_prepare_v2(mDb, "PRAGMA quick_check", -1, &check, nullptr)) != SQLITE_OK)
+        return fail(rc);
+    rc = sqlite3_step(check);
+    std::string verdict = rc == SQLITE_ROW && sqlite3_column_text(check, 0)
+                              ? reinterpret_cast<const char*>(sqlite3_column_text(check, 0))
+                              : std::string();
+    sqlite3_finalize(check);
+    if (rc != SQLITE_ROW) return fail(rc);
+    if (verdict != "ok") {
+        // The verdict lists every fault over several lines; the log keeps one line and the start of it.
+        for (char& c : verdict) {
+            if (c == '\n' || c == '\r') c = ' ';
+        }
+        if (verdict.size() > 160) verdict = verdict.substr(0, 160) + "...";
+        problem = "integrity check: " + verdict;
+        damaged = true;
+        return abandon();
+    }
+    if (!PrepareLocked(problem)) {
+        // The file is a database but not one of ours (a table of another shape): treat it as damaged.
+        damaged = true;
+        return abandon();
+    }
+    return true;
+}
+
+bool PrefStore::OpenInMemory() {
+    std::string problem;
+    if (sqlite3_open(":memory:", &mDb) == SQLITE_OK && PrepareLocked(problem)) {
+        mInMemory = true;
+        return true;
+    }
+    CloseLocked();
+    return false;
+}
+
+bool PrefStore::Open(const std::string& path) {
+    std::lock_guard lock(mMutex);
+    CloseLocked();
+    mPath = path;
+    std::string problem;
+    bool damaged = false;
+    if (OpenFile(path, problem, damaged)) return true;
+    if (damaged) {
+        std::string aside = MoveAside(path);
+        if (!aside.empty()) {
+            LogWarning("PrefStore: damaged preference file " + path + " (" + problem + ") moved to " + aside +
+                       "; starting a new store");
+            if (OpenFile(path, problem, damaged)) return true;
+        } else {
+            problem += "; could not move it aside";
+        }
+    }
+    LogError("PrefStore: cannot open preference file " + path + " (" + problem +
+             "); preferences of this session will not be kept");
+    OpenInMemory();
+    return false;
+}
+
+bool PrefStore::Step(sqlite3_stmt* stmt, const char* what) {
+    int rc = sqlite3_step(stmt);
+    bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
+    if (!ok) LogError(std::string("PrefStore: ") + what + " failed: " + sqlite3_errmsg(mDb));
+    return ok;
+}
+
+namespace {
+// Statements are shared; reset on every exit so no read transaction is held between calls.
+struct StmtReset {
+    sqlite3_stmt* stmt;
+    ~StmtReset() {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+};
+void BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
+    sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+}  // namespace
+
+std::optional<std::string> PrefStore::Get(std::string_view key) {
+    std::lock_guard lock(mMutex);
+    if (!mDb) return std::nullopt;
+    StmtReset reset{mGet};
+    BindText(mGet, 1, key);
+    int rc = sqlite3_step(mGet);
+    if (rc == SQLITE_ROW) {
+        const auto* text = static_cast<const char*>(sqlite3_column_blob(mGet, 0));
+        return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(mGet, 0)));
+    }
+    if (rc != SQLITE_DONE)
+        LogError("PrefStore: reading '" + std::string(key) + "' failed: " + sqlite3_errmsg(mDb));
+    return std::nullopt;
+}
+
+std::string PrefStore::GetString(std::string_view key, std::string_view defaultValue) {
+    std::optional<std::string> value = Get(key);
+    return value ? std::move(*value) : std::string(defaultValue);
+}
+
+bool PrefStore::HasKey(std::string_view key) { return Get(key).has_value(); }
+
+bool PrefStore::SetString(std::string_view key, std::string_view value) {
+    std::lock_guard lock(mMutex);
+    if (!mDb) {
+        LogError("PrefStore: writing '" + std::string(key) + "' to a closed store");
+        return false;
+    }
+    StmtReset reset{mSet};
+    BindText(mSet, 1, key);
+    BindText(mSet, 2, value);
+    return Step(mSet, "writing a value");
+}
+
+bool PrefStore::DeleteKey(std::string_view key) {
+    std::lock_guard lock(mMutex);
+    if (!mDb) return false;
+    StmtReset reset{mDelete};
+    BindText(mDelete, 1, key);
+    return Step(mDelete, "deleting a key");
+}
+
+bool PrefStore::DeleteAll() {
+    std::lock_guard lock(mMutex);
+    if (!mDb) return false;
+    StmtReset reset{mDeleteAll};
+    return Step(mDeleteAll, "deleting all keys");
+}
+
+bool PrefStore::Save() {
+    std::lock_guard lock(mMutex);
+    return mDb != nullptr && sqlite3_get_autocommit(mDb) != 0;
+}
+
+}  // namespace engine

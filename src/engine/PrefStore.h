@@ -1,0 +1,68 @@
+#pragma once
+// The preference store: UTF-8 strings under string keys, kept in one SQLite file in the data directory.
+// Every SetString/DeleteKey/DeleteAll is its own committed transaction, so a value written survives the
+// process being killed right after the call returns. A damaged file is moved aside and a new store begun.
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+class PrefStore {
+public:
+    // File name of the shared store inside the data directory.
+    static constexpr const char* kFileName = "prefs.sqlite";
+
+    // The shared store; opened on first use on DataFile(kFileName).
+    static PrefStore& Instance();
+    // Closes and forgets the shared store; the next Instance() opens afresh on the current data dir.
+    static void Reset();
+
+    PrefStore() = default;
+    ~PrefStore();
+    PrefStore(const PrefStore&) = delete;
+    PrefStore& operator=(const PrefStore&) = delete;
+
+    // Opens (or creates) the store at `path`, closing any open one. A file that is not a database or fails
+    // its integrity check is renamed to "<path>.corrupt-<timestamp>" and a new store is started. If the file
+    // cannot be opened at all, the store runs in memory for this session (logged) and returns false.
+    bool Open(const std::string& path);
+    void Close();
+    bool IsOpen() const;
+    // True when writes reach the file (false when closed or running in memory after a failed open).
+    bool IsPersistent() const;
+    const std::string& Path() const { return mPath; }
+
+    std::optional<std::string> Get(std::string_view key);
+    std::string GetString(std::string_view key, std::string_view defaultValue = {});
+    bool HasKey(std::string_view key);
+    // Each returns true once the change is committed.
+    bool SetString(std::string_view key, std::string_view value);
+    bool DeleteKey(std::string_view key);
+    bool DeleteAll();
+    // Writes are committed as they happen, so there is nothing pending; true while the store is usable.
+    bool Save();
+
+private:
+    bool OpenFile(const std::string& path, std::string& problem, bool& damaged);
+    bool OpenInMemory();
+    bool PrepareLocked(std::string& problem);
+    void CloseLocked();
+    bool Step(sqlite3_stmt* stmt, const char* what);
+
+    mutable std::mutex mMutex;
+    sqlite3* mDb = nullptr;
+    sqlite3_stmt* mGet = nullptr;
+    sqlite3_stmt* mSet = nullptr;
+    sqlite3_stmt* mDelete = nullptr;
+    sqlite3_stmt* mDeleteAll = nullptr;
+    std::string mPath;
+    bool mInMemory = false;
+};
+
+}  // namespace engine
