@@ -1,5 +1,7 @@
 #pragma once
 // Base of everything drawn on the canvas (images, texts, particles, lines, sprite renderers).
+#include <string>
+
 #include "engine/Math.h"
 #include "engine/Node.h"
 
@@ -17,6 +19,10 @@ public:
     virtual void Draw(RenderContext& ctx) = 0;
     // True when the canvas point hits this graphic (default: inside the node's rect).
     virtual bool HitTest(Vec2 canvasPoint) const;
+
+    // Text shown by this graphic without markup (the automation `tree` lists it); empty for non-text.
+    virtual std::string ShownText() const { return {}; }
+    virtual bool ShowsText() const { return false; }
 
     virtual float GetAlpha() const { return color.a; }
     virtual void SetAlpha(float a) { color.a = a; }
