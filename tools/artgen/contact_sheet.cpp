@@ -1,11 +1,12 @@
 // contact_sheet: rasterises SVG sprites with SDL2_image (the same path the game uses) and lays
 // them out on one PNG.
 //
-//   contact_sheet [--size N] [--cols N] [--bg RRGGBB] [--tint RRGGBB] out.png (dir|file.svg)...
+//   contact_sheet [--size N] [--cols N] [--bg RRGGBB] [--tint RRGGBB] [--compose] out.png (dir|file.svg)...
 //
 // Folders are searched recursively; files are placed in natural order (2 before 10) and listed on
 // stdout with their cell index. --tint multiplies every sprite by a colour, the way the game tints
-// bricks, so both the white art and its tinted look can be checked.
+// bricks, so both the white art and its tinted look can be checked. --compose draws a sibling
+// "<name>_icon.svg" untinted over "<name>.svg", as the special bricks are shown in play.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -55,9 +56,23 @@ bool ParseColor(const char* text, Uint8 rgb[3]) {
     return true;
 }
 
+SDL_Surface* LoadSvg(const std::string& file, int size) {
+    SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+    if (!rw) return nullptr;
+    SDL_Surface* img = IMG_LoadSizedSVG_RW(rw, size, size);
+    SDL_RWclose(rw);
+    return img;
+}
+
+void Blit(SDL_Surface* img, SDL_Surface* sheet, int x, int y, int size) {
+    SDL_SetSurfaceBlendMode(img, SDL_BLENDMODE_BLEND);
+    SDL_Rect dst{x + (size - img->w) / 2, y + (size - img->h) / 2, img->w, img->h};
+    SDL_BlitSurface(img, nullptr, sheet, &dst);
+}
+
 int Usage() {
     std::fprintf(stderr,
-                 "usage: contact_sheet [--size N] [--cols N] [--bg RRGGBB] [--tint RRGGBB] out.png "
+                 "usage: contact_sheet [--size N] [--cols N] [--bg RRGGBB] [--tint RRGGBB] [--compose] out.png "
                  "(dir|file.svg)...\n");
     return 2;
 }
@@ -68,7 +83,7 @@ int main(int argc, char** argv) {
     int size = 128, cols = 8;
     Uint8 bg[3] = {0x5a, 0x5f, 0x6e};
     Uint8 tint[3] = {255, 255, 255};
-    bool tinted = false;
+    bool tinted = false, compose = false;
     std::vector<std::string> inputs;
     std::string out;
     for (int i = 1; i < argc; ++i) {
@@ -83,6 +98,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--tint" && hasValue) {
             if (!ParseColor(argv[++i], tint)) return Usage();
             tinted = true;
+        } else if (arg == "--compose") {
+            compose = true;
         } else if (out.empty()) {
             out = arg;
         } else {
@@ -132,9 +149,7 @@ int main(int argc, char** argv) {
         const int x = pad + int(n % cols) * cell, y = pad + int(n / cols) * cell;
         SDL_Rect back{x, y, size, size};
         SDL_FillRect(sheet, &back, cellColor);
-        SDL_RWops* rw = SDL_RWFromFile(files[n].c_str(), "rb");
-        SDL_Surface* img = rw ? IMG_LoadSizedSVG_RW(rw, size, size) : nullptr;
-        if (rw) SDL_RWclose(rw);
+        SDL_Surface* img = LoadSvg(files[n], size);
         if (!img) {
             std::printf("%3zu  %s  FAILED: %s\n", n, files[n].c_str(), SDL_GetError());
             ++failures;
@@ -142,9 +157,16 @@ int main(int argc, char** argv) {
         }
         std::printf("%3zu  %s  %dx%d\n", n, files[n].c_str(), img->w, img->h);
         if (tinted) SDL_SetSurfaceColorMod(img, tint[0], tint[1], tint[2]);
-        SDL_SetSurfaceBlendMode(img, SDL_BLENDMODE_BLEND);
-        SDL_Rect dst{x + (size - img->w) / 2, y + (size - img->h) / 2, img->w, img->h};
-        SDL_BlitSurface(img, nullptr, sheet, &dst);
+        Blit(img, sheet, x, y, size);
+        fs::path icon = fs::path(files[n]).replace_extension("");
+        icon += "_icon.svg";
+        std::error_code ec;
+        if (compose && fs::is_regular_file(icon, ec)) {
+            if (SDL_Surface* top = LoadSvg(icon.string(), size)) {
+                Blit(top, sheet, x, y, size);
+                SDL_FreeSurface(top);
+            }
+        }
         SDL_FreeSurface(img);
     }
     if (IMG_SavePNG(sheet, out.c_str()) != 0) {
