@@ -2,7 +2,7 @@
 import math
 
 from svglib import (Svg, clip_convex, circle_pts, ellipse_pts, pts_d, smooth_d, star_pts, polar, quad_pts,
-                    thick_polyline, lighten, darken, mix, seeded)
+                    thick_polyline, lighten, darken, mix, seeded, heart_path)
 
 C, R = 64.0, 61.0
 BALL = circle_pts(C, C, R - 0.3, 180)
@@ -69,15 +69,6 @@ def blush(s, x, y, rx=8.0, ry=4.5, col='#ff5d8f', op=0.45):
 def smile(s, x0, y0, x1, y1, depth, col=INK, w=3.5):
     mx, my = (x0 + x1) / 2, (y0 + y1) / 2 + depth
     s.path(f'M{x0} {y0} Q{mx} {my} {x1} {y1}', fill='none', stroke=col, stroke_width=w, stroke_linecap='round')
-
-
-def heart_d(cx, cy, w):
-    h = w * 0.9
-    return (f'M{cx} {cy + h * 0.45} C{cx - w * 0.1} {cy + h * 0.36} {cx - w * 0.5} {cy + h * 0.08} '
-            f'{cx - w * 0.5} {cy - h * 0.18} C{cx - w * 0.5} {cy - h * 0.5} {cx - w * 0.1} {cy - h * 0.56} '
-            f'{cx} {cy - h * 0.26} C{cx + w * 0.1} {cy - h * 0.56} {cx + w * 0.5} {cy - h * 0.5} '
-            f'{cx + w * 0.5} {cy - h * 0.18} C{cx + w * 0.5} {cy + h * 0.08} {cx + w * 0.1} {cy + h * 0.36} '
-            f'{cx} {cy + h * 0.45} Z')
 
 
 def nose(s, cx, cy, w, h, col=INK):
@@ -636,7 +627,7 @@ def emoji_x(s):
 def emoji_y(s):
     emoji_base(s)
     for x in (45, 83):
-        s.path(heart_d(x, 52, 24), fill=s.lin([(0, '#ff5a6e'), (1, '#e0142e')]), stroke='#b00d22', stroke_width=1.5)
+        s.path(heart_path(x, 52, 24), fill=s.lin([(0, '#ff5a6e'), (1, '#e0142e')]), stroke='#b00d22', stroke_width=1.5)
         s.ellipse(x - 5, 46, 3.5, 2.5, fill='#ffffff', fill_opacity=0.8)
     s.path('M40 76 Q64 100 88 76 Q64 86 40 76 Z', fill='#6b2a12', stroke='#5a2510', stroke_width=3,
            stroke_linejoin='round')

@@ -335,3 +335,73 @@ class Svg:
 
 def seeded(n):
     return random.Random(n)
+
+
+# ---------------------------------------------------------------- stroke glyphs (digits drawn as paths)
+
+_GLYPHS = {
+    '0': ('M0.38 0 A0.3 0.5 0 1 0 0.38 1 A0.3 0.5 0 1 0 0.38 0 Z', 0.76),
+    '1': ('M0.1 0.24 L0.4 0 L0.4 1', 0.56),
+    '2': ('M0.14 0.26 Q0.18 0 0.48 0 Q0.84 0 0.84 0.3 Q0.84 0.52 0.14 1 L0.88 1', 0.76),
+    '5': ('M0.84 0 L0.22 0 L0.16 0.46 Q0.46 0.34 0.7 0.48 Q0.92 0.64 0.82 0.84 Q0.66 1.06 0.38 1 Q0.2 0.97 0.12 0.86',
+          0.76),
+    '+': ('M0.08 0.5 L0.72 0.5 M0.4 0.18 L0.4 0.82', 0.8),
+    '?': ('M0.16 0.26 Q0.18 0 0.48 0 Q0.8 0 0.8 0.27 Q0.8 0.46 0.5 0.56 L0.5 0.7', 0.84),
+    '!': ('M0.5 0 L0.5 0.66', 0.5),
+}
+_DOTS = {'?': (0.5, 0.95), '!': (0.5, 0.95)}
+
+
+def _scale_d(d, x, y, h):
+    """Scales a unit-box path (absolute commands, arcs allowed) to height h at (x, y)."""
+    toks = re.findall(r'[A-Za-z]|-?[0-9]*\.?[0-9]+', d)
+    out, cmd, idx = [], None, 0
+    for tk in toks:
+        if tk.isalpha():
+            cmd, idx = tk, 0
+            out.append(tk)
+            continue
+        v = float(tk)
+        if cmd == 'A':
+            k = idx % 7
+            if k in (0, 1):
+                v *= h
+            elif k == 5:
+                v = x + v * h
+            elif k == 6:
+                v = y + v * h
+        else:
+            v = (x + v * h) if idx % 2 == 0 else (y + v * h)
+        idx += 1
+        out.append(num(v))
+    return ' '.join(out)
+
+
+def glyph_text(svg, text, cx, cy, h, fill='#ffffff', outline='#000000', width=None, outline_width=None):
+    """Draws `text` (digits, '+', '?', '!') centred at (cx, cy) as round-capped strokes."""
+    width = width or h * 0.2
+    outline_width = outline_width if outline_width is not None else width + h * 0.16
+    total = sum(_GLYPHS[ch][1] * h for ch in text)
+    x = cx - total / 2
+    parts = []
+    for ch in text:
+        d, adv = _GLYPHS[ch]
+        dot = _DOTS.get(ch)
+        parts.append((_scale_d(d, x, cy - h / 2, h), dot and (x + dot[0] * h, cy - h / 2 + dot[1] * h)))
+        x += adv * h
+    for layer, (col, w) in enumerate(((outline, outline_width), (fill, width))):
+        if col is None:
+            continue
+        for d, dot in parts:
+            svg.path(d, fill='none', stroke=col, stroke_width=w, stroke_linecap='round', stroke_linejoin='round')
+            if dot:
+                svg.circle(dot[0], dot[1], w * 0.62, fill=col)
+
+
+def heart_path(cx, cy, w):
+    h = w * 0.9
+    return (f'M{cx} {cy + h * 0.45} C{cx - w * 0.1} {cy + h * 0.36} {cx - w * 0.5} {cy + h * 0.08} '
+            f'{cx - w * 0.5} {cy - h * 0.18} C{cx - w * 0.5} {cy - h * 0.5} {cx - w * 0.1} {cy - h * 0.56} '
+            f'{cx} {cy - h * 0.26} C{cx + w * 0.1} {cy - h * 0.56} {cx + w * 0.5} {cy - h * 0.5} '
+            f'{cx + w * 0.5} {cy - h * 0.18} C{cx + w * 0.5} {cy + h * 0.08} {cx + w * 0.1} {cy + h * 0.36} '
+            f'{cx} {cy + h * 0.45} Z')
