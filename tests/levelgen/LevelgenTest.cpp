@@ -1,0 +1,337 @@
+// The level catalogue: the committed level text resources and the generator that writes them.
+#include "../../tools/levelgen/LevelDesign.cpp"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace {
+
+using namespace levelgen;
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Non-empty lines, "\r\n" treated as "\n" (as the game's reader does).
+std::vector<std::string> Lines(std::string text) {
+  for (size_t p; (p = text.find("\r\n")) != std::string::npos;) text.replace(p, 2, "\n");
+  std::vector<std::string> out;
+  std::string line;
+  std::istringstream in(text);
+  while (std::getline(in, line))
+    if (!line.empty()) out.push_back(line);
+  return out;
+}
+
+std::vector<std::string> Split(const std::string& s, char sep) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (;;) {
+    size_t p = s.find(sep, start);
+    out.push_back(s.substr(start, p - start));
+    if (p == std::string::npos) return out;
+    start = p + 1;
+  }
+}
+
+bool ParseInt(const std::string& s, int& v) {
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  return ec == std::errc() && end == s.data() + s.size();
+}
+
+// The grid text form: rows split on ",", empty rows skipped, cells on ";".
+std::vector<std::vector<std::string>> Grid(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& row : Split(text, ','))
+    if (!row.empty()) rows.push_back(Split(row, ';'));
+  return rows;
+}
+
+bool IsHexColour(const std::string& s) {
+  if (s.size() != 6) return false;
+  for (char ch : s)
+    if (!std::isxdigit(static_cast<unsigned char>(ch))) return false;
+  return true;
+}
+
+const std::vector<Level>& Catalogue() {
+  static const std::vector<Level> levels = GenerateAll();
+  return levels;
+}
+
+struct Parsed {
+  int rows = 0, ballCount = 0, targetScore = 0, colourful = 0, maxValue = 0;
+  std::vector<std::vector<int>> type, value;
+  std::vector<std::vector<std::string>> colour;
+};
+
+// Reads the committed resources with nothing but the text form; every fault is reported with its
+// line.
+std::vector<Parsed> ParseResources() {
+  std::filesystem::path dir = std::filesystem::path(PELLORIA_SOURCE_RESOURCES) / "Level";
+  auto config = Lines(ReadFile(dir / kConfigFile));
+  auto types = Lines(ReadFile(dir / kTypeFile));
+  auto values = Lines(ReadFile(dir / kValueFile));
+  auto colours = Lines(ReadFile(dir / kColourFile));
+  EXPECT_EQ(config.size(), 1000u);
+  EXPECT_EQ(types.size(), 1000u);
+  EXPECT_EQ(values.size(), 1000u);
+  EXPECT_EQ(colours.size(), 1000u);
+  std::vector<Parsed> out;
+  size_t n = std::min({config.size(), types.size(), values.size(), colours.size()});
+  for (size_t i = 0; i < n; ++i) {
+    SCOPED_TRACE("line " + std::to_string(i));
+    Parsed p;
+    auto fields = Split(config[i], ',');
+    std::vector<int> f(fields.size());
+    bool ok = fields.size() == 5;
+    for (size_t k = 0; k < fields.size(); ++k) ok = ok && ParseInt(fields[k], f[k]);
+    EXPECT_TRUE(ok) << config[i];
+    if (!ok) continue;
+    EXPECT_EQ(f[0], static_cast<int>(i) + 1);
+    p.ballCount = f[1];
+    p.targetScore = f[2];
+    p.colourful = f[3];
+    p.maxValue = f[4];
+    auto tg = Grid(types[i]), vg = Grid(values[i]);
+    p.colour = Grid(colours[i]);
+    EXPECT_EQ(tg.size(), vg.size());
+    EXPECT_EQ(tg.size(), p.colour.size());
+    for (const auto* grid : {&tg, &vg})
+      for (const auto& row : *grid) {
+        EXPECT_EQ(row.size(), 9u);
+        std::vector<int> ints;
+        for (const std::string& cell : row) {
+          int v = 0;
+          EXPECT_TRUE(ParseInt(cell, v)) << "cell '" << cell << "'";
+          ints.push_back(v);
+        }
+        (grid == &tg ? p.type : p.value).push_back(ints);
+      }
+    for (const auto& row : p.colour) {
+      EXPECT_EQ(row.size(), 9u);
+      for (const std::string& cell : row) EXPECT_TRUE(IsHexColour(cell)) << "colour '" << cell << "'";
+    }
+    p.rows = static_cast<int>(tg.size());
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
+TEST(LevelResources, ParseAndKeepTheirInvariants) {
+  std::vector<Parsed> levels = ParseResources();
+  ASSERT_EQ(levels.size(), 1000u);
+  std::set<int> rowCounts;
+  for (size_t i = 0; i < levels.size(); ++i) {
+    SCOPED_TRACE("level " + std::to_string(i));
+    const Parsed& p = levels[i];
+    rowCounts.insert(p.rows);
+    EXPECT_GE(p.rows, 5);
+    EXPECT_LE(p.rows, 40);
+    EXPECT_GE(p.targetScore, 3);
+    EXPECT_GE(p.ballCount, 1);
+    EXPECT_TRUE(p.colourful == 0 || p.colourful == 1);
+    int maxValue = 0, bricks = 0;
+    std::set<std::string> brickColours;
+    for (int r = 0; r < p.rows && r < static_cast<int>(p.value.size()); ++r)
+      for (int c = 0; c < 9 && c < static_cast<int>(p.type[r].size()); ++c) {
+        int t = p.type[r][c], v = p.value[r][c];
+        bool brick = t == 1 || (t >= -4 && t <= -1) || (t >= 15 && t <= 18);
+        bool item = t == 2 || t == 3 || (t >= 5 && t <= 14);
+        EXPECT_TRUE(brick || item || t == 0) << "code " << t;
+        EXPECT_EQ(v > 0, brick) << "row " << r << " column " << c << " code " << t << " value " << v;
+        EXPECT_GE(v, 0);
+        maxValue = std::max(maxValue, v);
+        bricks += brick;
+        if (brick) brickColours.insert(p.colour[r][c]);
+        if (!p.colourful) {
+          EXPECT_EQ(p.colour[r][c], "FFFFFF");
+        }
+      }
+    EXPECT_GT(bricks, 0);
+    EXPECT_EQ(p.maxValue, maxValue);
+    if (p.colourful) {
+      EXPECT_GE(brickColours.size(), 2u) << "a picture has colours";
+    }
+  }
+  EXPECT_TRUE(rowCounts.count(5)) << "a 5-row level";
+  EXPECT_TRUE(rowCounts.count(40)) << "a 40-row level";
+  EXPECT_EQ(levels[0].rows, 5);
+  EXPECT_EQ(levels[999].rows, 40);
+}
+
+TEST(LevelResources, MatchTheGenerator) {
+  // The committed files are the generator's output; rerun levelgen after changing it.
+  Resources fresh = Render(Catalogue());
+  std::filesystem::path dir = std::filesystem::path(PELLORIA_SOURCE_RESOURCES) / "Level";
+  EXPECT_TRUE(ReadFile(dir / kConfigFile) == fresh.config);
+  EXPECT_TRUE(ReadFile(dir / kTypeFile) == fresh.type);
+  EXPECT_TRUE(ReadFile(dir / kValueFile) == fresh.value);
+  EXPECT_TRUE(ReadFile(dir / kColourFile) == fresh.colour);
+}
+
+TEST(LevelGenerator, IsDeterministicAndLevelsStandAlone) {
+  Resources a = Render(Catalogue());
+  Resources b = Render(GenerateAll());
+  EXPECT_TRUE(a.config == b.config && a.type == b.type && a.value == b.value && a.colour == b.colour);
+  for (int id : {0, 57, 433, 999}) {
+    Level alone = GenerateLevel(id);
+    EXPECT_EQ(TypeLine(alone), TypeLine(Catalogue()[id])) << id;
+    EXPECT_EQ(ConfigLine(alone), ConfigLine(Catalogue()[id])) << id;
+  }
+  Resources other = Render(GenerateAll(kDefaultSeed + 1));
+  EXPECT_NE(other.type, a.type) << "the seed must matter";
+}
+
+TEST(LevelGenerator, IntroducesPiecesGradually) {
+  const auto& levels = Catalogue();
+  std::set<int> firstCodes;
+  for (const Row& row : levels[0].type)
+    for (int t : row) firstCodes.insert(t);
+  EXPECT_EQ(firstCodes, (std::set<int>{0, 1, 2})) << "the first level has plain bricks and extra balls only";
+
+  // code -> first level id on which it may appear; it must not come earlier and must show up on
+  // that level.
+  const std::map<int, int> introduced = {
+      {2, 0},   {3, 5},   {-1, 8},  {8, 12},  {9, 18},  {10, 26}, {15, 35}, {5, 45},  {16, 55},
+      {17, 65}, {6, 75},  {7, 85},  {18, 95}, {11, 100}, {12, 110}, {13, 120}, {14, 130}};
+  std::map<int, int> first;
+  for (const Level& l : levels)
+    for (const Row& row : l.type)
+      for (int t : row) first.emplace(t < 0 ? -1 : t, l.id);
+  for (auto [code, id] : introduced) EXPECT_EQ(first[code], id) << "code " << code;
+
+  std::set<int> lastPack;
+  for (const Level& l : levels)
+    if (l.id >= 900)
+      for (const Row& row : l.type)
+        for (int t : row) lastPack.insert(t);
+  for (int code : {-4, -3, -2, -1, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18})
+    EXPECT_TRUE(lastPack.count(code)) << "the last pack uses code " << code;
+}
+
+TEST(LevelGenerator, DifficultyRisesFromPackToPack) {
+  const auto& levels = Catalogue();
+  auto median = [](std::vector<int> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  int prevValue = 0, prevRows = 0, prevBalls = 0;
+  for (int pack = 0; pack < 10; ++pack) {
+    std::vector<int> values, rows, balls;
+    int colourful = 0;
+    for (int i = pack * 100; i < pack * 100 + 100; ++i) {
+      values.push_back(levels[i].maxValue);
+      rows.push_back(levels[i].Rows());
+      balls.push_back(levels[i].ballCount);
+      colourful += levels[i].colourful;
+    }
+    EXPECT_GT(median(values), prevValue) << "pack " << pack;
+    EXPECT_GE(median(rows), prevRows) << "pack " << pack;
+    EXPECT_GT(median(balls), prevBalls) << "pack " << pack;
+    EXPECT_GE(colourful, 3) << "pack " << pack;
+    prevValue = median(values);
+    prevRows = median(rows);
+    prevBalls = median(balls);
+  }
+  EXPECT_LE(levels[0].maxValue, 10);
+  EXPECT_GE(levels[0].ballCount, 10) << "the first level is generous";
+}
+
+TEST(LevelGenerator, EveryLevelIsWonByTheModelWithItsBalls) {
+  for (const Level& l : Catalogue()) {
+    SimResult run = Simulate(l, l.ballCount);
+    ASSERT_TRUE(run.won) << "level " << l.id;
+    EXPECT_LE(l.targetScore, std::max<long long>(30, run.score)) << "level " << l.id;
+  }
+}
+
+Level Fixture(int rows, std::initializer_list<std::tuple<int, int, int, int>> cells) {
+  Level l;
+  l.type.assign(rows, Row{});
+  l.value.assign(rows, Row{});
+  l.colour.assign(rows, ColourRow{});
+  for (auto [r, c, code, value] : cells) {
+    l.type[r][c] = code;
+    l.value[r][c] = value;
+  }
+  return l;
+}
+
+TEST(PlayModel, ScoresTheKthBrickOfATurnTenTimesK) {
+  // Three bricks of 1 go in one turn: 10 + 20 + 30.
+  SimResult run = Simulate(Fixture(5, {{0, 0, 1, 1}, {0, 4, 1, 1}, {2, 8, 1, 1}}), 3);
+  EXPECT_TRUE(run.won);
+  EXPECT_EQ(run.turns, 1);
+  EXPECT_EQ(run.score, 60);
+  // A special brick of 1 in the bottom row takes its neighbourhood with it on the first hit.
+  struct Case {
+    const char* what;
+    Level level;
+    long long score;
+  } cases[] = {
+      {"bomb: itself and the five bricks around it",
+       Fixture(5, {{0, 3, 1, 50}, {0, 4, 15, 1}, {0, 5, 1, 50}, {1, 3, 1, 50}, {1, 4, 1, 50}, {1, 5, 1, 50}}), 210},
+      {"row breaker: the whole row",
+       Fixture(5, {{0, 0, 1, 50}, {0, 1, 1, 50}, {0, 2, 1, 50}, {0, 3, 1, 50}, {0, 4, 16, 1}, {0, 5, 1, 50},
+                   {0, 6, 1, 50}, {0, 7, 1, 50}, {0, 8, 1, 50}}),
+       450},
+      {"column breaker: the whole column",
+       Fixture(5, {{0, 4, 17, 1}, {1, 4, 1, 50}, {2, 4, 1, 50}, {4, 4, 1, 50}}), 100},
+  };
+  for (const Case& c : cases) {
+    run = Simulate(c.level, 1);
+    EXPECT_TRUE(run.won) << c.what;
+    EXPECT_EQ(run.turns, 1) << c.what;
+    EXPECT_EQ(run.score, c.score) << c.what;
+  }
+}
+
+TEST(PlayModel, LosesWhenABrickReachesTheDeadLine) {
+  // An unbreakable bottom brick: floors come in as on the board (up to 11 at once, then one per
+  // turn) and the brick of row 0 is lost when the newest floor is 12 above it.
+  struct Case {
+    int rows, turns;
+  } cases[] = {{5, 8}, {8, 5}, {11, 2}, {40, 2}};
+  for (const Case& c : cases) {
+    SimResult run = Simulate(Fixture(c.rows, {{0, 4, 1, 100000}}), 1);
+    EXPECT_FALSE(run.won) << c.rows;
+    EXPECT_EQ(run.turns, c.turns) << c.rows;
+  }
+  // Extra-ball items add to the balls of the following turns.
+  Level items = Fixture(12, {{0, 0, 2, 0}, {0, 1, 2, 0}, {11, 4, 1, 1}});
+  EXPECT_EQ(Simulate(items, 1).maxBalls, 3);
+}
+
+TEST(LevelWriter, WritesTheFourFilesAndReportsFailure) {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("levelgen_test_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::vector<Level> some = {Catalogue()[0], Catalogue()[1]};
+  Resources res = Render(some);
+  std::string error;
+  ASSERT_TRUE(WriteResources(dir.string(), res, error)) << error;
+  EXPECT_EQ(ReadFile(dir / kConfigFile), res.config);
+  EXPECT_EQ(ReadFile(dir / kColourFile), res.colour);
+  EXPECT_EQ(Lines(ReadFile(dir / kTypeFile)).size(), 2u);
+
+  // A file where the folder should be: a clear error, nothing half-written.
+  std::filesystem::path blocked = dir / "blocked";
+  std::ofstream(blocked) << "x";
+  error.clear();
+  EXPECT_FALSE(WriteResources((blocked / "Level").string(), res, error));
+  EXPECT_FALSE(error.empty());
+  std::filesystem::remove_all(dir);
+}
+
+} // namespace
