@@ -348,6 +348,7 @@ _GLYPHS = {
     '+': ('M0.08 0.5 L0.72 0.5 M0.4 0.18 L0.4 0.82', 0.8),
     '?': ('M0.16 0.26 Q0.18 0 0.48 0 Q0.8 0 0.8 0.27 Q0.8 0.46 0.5 0.56 L0.5 0.7', 0.84),
     '!': ('M0.5 0 L0.5 0.66', 0.5),
+    '/': ('M0.62 0 L0.14 1', 0.76),
 }
 _DOTS = {'?': (0.5, 0.95), '!': (0.5, 0.95)}
 
@@ -377,18 +378,18 @@ def _scale_d(d, x, y, h):
     return ' '.join(out)
 
 
-def glyph_text(svg, text, cx, cy, h, fill='#ffffff', outline='#000000', width=None, outline_width=None):
+def glyph_text(svg, text, cx, cy, h, fill='#ffffff', outline='#000000', width=None, outline_width=None, spacing=0.12):
     """Draws `text` (digits, '+', '?', '!') centred at (cx, cy) as round-capped strokes."""
     width = width or h * 0.2
     outline_width = outline_width if outline_width is not None else width + h * 0.16
-    total = sum(_GLYPHS[ch][1] * h for ch in text)
+    total = sum(_GLYPHS[ch][1] * h for ch in text) + spacing * h * (len(text) - 1)
     x = cx - total / 2
     parts = []
     for ch in text:
         d, adv = _GLYPHS[ch]
         dot = _DOTS.get(ch)
         parts.append((_scale_d(d, x, cy - h / 2, h), dot and (x + dot[0] * h, cy - h / 2 + dot[1] * h)))
-        x += adv * h
+        x += adv * h + spacing * h
     for layer, (col, w) in enumerate(((outline, outline_width), (fill, width))):
         if col is None:
             continue
