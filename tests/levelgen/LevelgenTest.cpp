@@ -221,6 +221,32 @@ TEST(LevelGenerator, IntroducesPiecesGradually) {
     EXPECT_TRUE(lastPack.count(code)) << "the last pack uses code " << code;
 }
 
+TEST(LevelGenerator, TrianglesSlopeTowardsOpenCells) {
+  // Codes -1..-4 are the triangle templates with the right angle at the bottom left, bottom
+  // right, top right and top left (row 0 at the bottom): the two sides away from the right
+  // angle face cells without bricks, the other two lean on bricks or the side wall.
+  struct Side {
+    int code, dr, dc; // an open neighbour
+  } open[] = {{-1, 1, 0}, {-1, 0, 1}, {-2, 1, 0}, {-2, 0, -1}, {-3, -1, 0}, {-3, 0, -1}, {-4, -1, 0}, {-4, 0, 1}};
+  int triangles = 0;
+  for (const Level& l : Catalogue())
+    for (int r = 0; r < l.Rows(); ++r)
+      for (int c = 0; c < kColumns; ++c) {
+        if (l.type[r][c] >= 0) continue;
+        ++triangles;
+        for (const Side& s : open) {
+          if (s.code != l.type[r][c]) continue;
+          int rr = r + s.dr, cc = c + s.dc;
+          bool inside = rr >= 0 && rr < l.Rows() && cc >= 0 && cc < kColumns;
+          EXPECT_TRUE(s.dc == 0 || inside) << "level " << l.id << ": slope against the wall";
+          if (inside) {
+            EXPECT_FALSE(IsBrickCode(l.type[rr][cc])) << "level " << l.id << " row " << r << " column " << c;
+          }
+        }
+      }
+  EXPECT_GT(triangles, 1000);
+}
+
 TEST(LevelGenerator, DifficultyRisesFromPackToPack) {
   const auto& levels = Catalogue();
   auto median = [](std::vector<int> v) {

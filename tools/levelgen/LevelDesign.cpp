@@ -821,7 +821,16 @@ void EnsureTopRow(Level& level, int value) {
     level.type[top][c] = kBrick;
     level.value[top][c] = std::max(1, value);
     level.colour[top][c] = 0xFFFFFF;
+    int& below = level.type[top - 1][c]; // a slope must not run into the new brick
+    if (below == kTriBottomLeft || below == kTriBottomRight) below = kBrick;
   }
+}
+
+void EnsureTopRow(Mask& m) {
+  auto& top = m.back();
+  for (const Cell& cell : top)
+    if (cell.w > 0) return;
+  for (int c = 3; c <= 5; ++c) top[c].w = 1.0;
 }
 
 void ComputeMaxValue(Level& level) {
@@ -1041,6 +1050,7 @@ Level GenerateLevel(int id, uint64_t seed) {
   Plan plan = MakePlan(id, rng);
   std::string name;
   Mask mask = plan.colourful ? BuildPictureMask(plan, rng, name) : BuildPatternMask(plan, seed, rng, name);
+  EnsureTopRow(mask);
   if (id >= kBevelFrom) {
     bool sloped = plan.colourful;
     for (int i = 0; i < kPatternCount; ++i)

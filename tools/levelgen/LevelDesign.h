@@ -28,11 +28,12 @@ constexpr uint64_t kDefaultSeed = 0x5EED1EE7C0FFEEULL;
 enum Code : int {
   kEmpty = 0,
   kBrick = 1,
-  // Triangle bricks, named by the corner that holds the right angle (row 0 is the bottom).
+  // Triangle bricks (templates 1-4), named by the corner that holds the right angle; row 0 is
+  // the bottom, nearest the shooter.
   kTriBottomLeft = -1,
   kTriBottomRight = -2,
-  kTriTopLeft = -3,
-  kTriTopRight = -4,
+  kTriTopRight = -3,
+  kTriTopLeft = -4,
   kAddBall = 2,
   kCoin = 3,
   kDoubleLife = 5,
