@@ -16,9 +16,10 @@
 // In a template, a component object's keys other than "type" (and the keys inside its optional "fields"
 // object) name declared fields. Values: numbers, booleans, strings, [x, y] vectors, "#RRGGBBAA" colours,
 // node paths for Ref<...> fields (relative to the node holding the component; a leading "/" starts at
-// the template root; "" or "." is the node itself), arrays for std::vector fields (null = empty slot), and
-// "Type.Method" for Event fields (the handler of the nearest component of that type on the node or
-// its ancestors).
+// the template root; "" or "." is the node itself; ".." steps up), arrays for std::vector fields (null =
+// empty slot), and "Type.Method" for Event fields (the handler of the nearest component of that type on
+// the node or its ancestors within the instantiated tree; "Type.Method:3" calls an int handler with 3).
+// Template format and loader: engine/Template.h.
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,6 +27,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/Event.h"
@@ -220,6 +222,13 @@ public:
     const std::string& Name() const { return name_; }
     virtual std::unique_ptr<Component> Create() const = 0;
     virtual bool IsInstance(const Component* c) const = 0;
+    // The registered class, and a derivation test between registered classes (used by TypeOf to pick the
+    // most derived match): ThrowNullOfClass throws a null pointer to the class, which a base class's
+    // CatchesClassOf handler catches through the derived-to-base pointer conversion.
+    virtual const std::type_info& ClassInfo() const = 0;
+    virtual void ThrowNullOfClass() const = 0;
+    virtual bool CatchesClassOf(const ComponentTypeBase& other) const = 0;
+    bool DerivesFrom(const ComponentTypeBase& base) const { return base.CatchesClassOf(*this); }
     const Binder* FindField(const std::string& name) const {
         auto it = fields_.find(name);
         return it == fields_.end() ? nullptr : &it->second;
@@ -262,6 +271,17 @@ public:
             return nullptr;
     }
     bool IsInstance(const Component* c) const override { return dynamic_cast<const C*>(c) != nullptr; }
+    const std::type_info& ClassInfo() const override { return typeid(C); }
+    void ThrowNullOfClass() const override { throw static_cast<const C*>(nullptr); }
+    bool CatchesClassOf(const ComponentTypeBase& other) const override {
+        try {
+            other.ThrowNullOfClass();
+        } catch (const C*) {
+            return true;
+        } catch (...) {
+        }
+        return false;
+    }
 
     // A field of C or of a base class of C.
     template <class B, class F>
