@@ -18,10 +18,10 @@ def panel():
     s = Svg(256)
     for i, op in enumerate((0.05, 0.06, 0.08, 0.1)):
         g = 8 - i * 2
-        s.rect(g, g + 4, 256 - 2 * g, 256 - 2 * g - 4, rx=40 - i * 2, fill=SHADOW, fill_opacity=op)
+        s.rect(g, g + 4, 256 - 2 * g, 256 - 2 * g - 4, rx=38 - g, fill=SHADOW, fill_opacity=op)
     s.rect(10, 8, 236, 236, rx=30, fill='#dfe5f2')
     s.rect(10, 6, 236, 232, rx=30, fill=s.lin([(0, '#ffffff'), (1, '#f4f6fb')]))
-    s.rect(16, 12, 224, 220, rx=25, fill='none', stroke='#ffffff', stroke_width=3)
+    s.rect(16, 12, 224, 220, rx=22, fill='none', stroke='#ffffff', stroke_width=3)
     return s.text()
 
 
