@@ -165,6 +165,21 @@ TEST(LevelResources, ParseAndKeepTheirInvariants) {
       EXPECT_GE(brickColours.size(), 2u) << "a picture has colours";
     }
   }
+  // Row 0 is written first and comes in first, two turns from the dead line on a long level:
+  // the bricks of the first quarter of a long level's rows are softer than those of the last.
+  auto mean = [](const Parsed& p, int from, int to) {
+    double sum = 0;
+    int n = 0;
+    for (int r = from; r < to; ++r)
+      for (int v : p.value[r])
+        if (v > 0) sum += v, ++n;
+    return n ? sum / n : 0.0;
+  };
+  for (size_t i = 0; i < levels.size(); ++i) {
+    const Parsed& p = levels[i];
+    if (p.rows < 20 || p.value.size() != static_cast<size_t>(p.rows)) continue;
+    EXPECT_LT(mean(p, 0, p.rows / 4), mean(p, p.rows - p.rows / 4, p.rows)) << "level " << i;
+  }
   EXPECT_TRUE(rowCounts.count(5)) << "a 5-row level";
   EXPECT_TRUE(rowCounts.count(40)) << "a 40-row level";
   EXPECT_EQ(levels[0].rows, 5);
