@@ -148,14 +148,16 @@ private:
     void ApplyNodeKeys(const Json& j, Node* node, const std::string& file, Node* root) {
         if (!j.is_object()) return;
         bool instance = j.contains("template");
+        // The name first: later messages name the node by it.
+        if (auto name = j.find("name"); name != j.end()) {
+            if (name->is_string() && !name->get<std::string>().empty()) node->SetName(name->get<std::string>());
+            else NodeError(node, root, file, "\"name\" must be a non-empty string");
+        }
         for (auto& [key, v] : j.items()) {
-            if (IsComment(key) || key == "template" || key == "rect" || key == "components" || key == "children" ||
-                key == "overrides")
+            if (IsComment(key) || key == "name" || key == "template" || key == "rect" || key == "components" ||
+                key == "children" || key == "overrides")
                 continue;
-            if (key == "name") {
-                if (v.is_string() && !v.get<std::string>().empty()) node->SetName(v.get<std::string>());
-                else NodeError(node, root, file, "\"name\" must be a non-empty string");
-            } else if (key == "active") {
+            if (key == "active") {
                 if (v.is_boolean()) node->SetActive(v.get<bool>());
                 else NodeError(node, root, file, "\"active\" must be true or false");
             } else if (key == "layer") {
