@@ -24,13 +24,14 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 // Non-empty lines, "\r\n" treated as "\n" (as the game's reader does).
-std::vector<std::string> Lines(std::string text) {
-  for (size_t p; (p = text.find("\r\n")) != std::string::npos;) text.replace(p, 2, "\n");
+std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;
   std::string line;
   std::istringstream in(text);
-  while (std::getline(in, line))
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!line.empty()) out.push_back(line);
+  }
   return out;
 }
 
