@@ -12,8 +12,8 @@ namespace engine {
 
 namespace {
 
-constexpr double kMinCycle = 1e-5;   // a zero-length tween still completes on its next update
-constexpr double kSnap = 1e-6;       // frame sums that fall a hair short of the end still end
+constexpr double kMinCycle = 1e-5;  // a zero-length tween still completes on its next update
+constexpr double kSnap = 1e-6;      // frame sums that fall a hair short of the end still end
 constexpr double kEps = 1e-9;
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
@@ -48,13 +48,13 @@ struct EaseEntry {
     std::string_view name;
 };
 constexpr EaseEntry kEaseNames[] = {
-    {Ease::Linear, "Linear"},       {Ease::InQuad, "InQuad"},         {Ease::OutQuad, "OutQuad"},
-    {Ease::InOutQuad, "InOutQuad"}, {Ease::InCubic, "InCubic"},       {Ease::OutCubic, "OutCubic"},
-    {Ease::InOutCubic, "InOutCubic"}, {Ease::InSine, "InSine"},       {Ease::OutSine, "OutSine"},
-    {Ease::InOutSine, "InOutSine"}, {Ease::InBack, "InBack"},         {Ease::OutBack, "OutBack"},
-    {Ease::InOutBack, "InOutBack"}, {Ease::InBounce, "InBounce"},     {Ease::OutBounce, "OutBounce"},
+    {Ease::Linear, "Linear"},           {Ease::InQuad, "InQuad"},       {Ease::OutQuad, "OutQuad"},
+    {Ease::InOutQuad, "InOutQuad"},     {Ease::InCubic, "InCubic"},     {Ease::OutCubic, "OutCubic"},
+    {Ease::InOutCubic, "InOutCubic"},   {Ease::InSine, "InSine"},       {Ease::OutSine, "OutSine"},
+    {Ease::InOutSine, "InOutSine"},     {Ease::InBack, "InBack"},       {Ease::OutBack, "OutBack"},
+    {Ease::InOutBack, "InOutBack"},     {Ease::InBounce, "InBounce"},   {Ease::OutBounce, "OutBounce"},
     {Ease::InOutBounce, "InOutBounce"}, {Ease::InElastic, "InElastic"}, {Ease::OutElastic, "OutElastic"},
-    {Ease::InExpo, "InExpo"},       {Ease::OutExpo, "OutExpo"},
+    {Ease::InExpo, "InExpo"},           {Ease::OutExpo, "OutExpo"},
 };
 
 float DeltaAngle(float from, float to) {
@@ -110,28 +110,47 @@ float EaseValue(Ease ease, float t) {
     if (t >= 1) return 1;
     constexpr float c1 = kBackOvershoot, c2 = c1 * 1.525f, c3 = c1 + 1, c4 = 2 * kPi / 3;
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
-        case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.f) / 2;
-        case Ease::InCubic: return t * t * t;
-        case Ease::OutCubic: return 1 - std::pow(1 - t, 3.f);
-        case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.f) / 2;
-        case Ease::InSine: return 1 - std::cos(t * kPi / 2);
-        case Ease::OutSine: return std::sin(t * kPi / 2);
-        case Ease::InOutSine: return -(std::cos(kPi * t) - 1) / 2;
-        case Ease::InBack: return c3 * t * t * t - c1 * t * t;
-        case Ease::OutBack: return 1 + c3 * std::pow(t - 1, 3.f) + c1 * std::pow(t - 1, 2.f);
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return 1 - (1 - t) * (1 - t);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.f) / 2;
+        case Ease::InCubic:
+            return t * t * t;
+        case Ease::OutCubic:
+            return 1 - std::pow(1 - t, 3.f);
+        case Ease::InOutCubic:
+            return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.f) / 2;
+        case Ease::InSine:
+            return 1 - std::cos(t * kPi / 2);
+        case Ease::OutSine:
+            return std::sin(t * kPi / 2);
+        case Ease::InOutSine:
+            return -(std::cos(kPi * t) - 1) / 2;
+        case Ease::InBack:
+            return c3 * t * t * t - c1 * t * t;
+        case Ease::OutBack:
+            return 1 + c3 * std::pow(t - 1, 3.f) + c1 * std::pow(t - 1, 2.f);
         case Ease::InOutBack:
             return t < 0.5f ? (std::pow(2 * t, 2.f) * ((c2 + 1) * 2 * t - c2)) / 2
                             : (std::pow(2 * t - 2, 2.f) * ((c2 + 1) * (t * 2 - 2) + c2) + 2) / 2;
-        case Ease::InBounce: return 1 - OutBounce(1 - t);
-        case Ease::OutBounce: return OutBounce(t);
-        case Ease::InOutBounce: return t < 0.5f ? (1 - OutBounce(1 - 2 * t)) / 2 : (1 + OutBounce(2 * t - 1)) / 2;
-        case Ease::InElastic: return -std::pow(2.f, 10 * t - 10) * std::sin((t * 10 - 10.75f) * c4);
-        case Ease::OutElastic: return std::pow(2.f, -10 * t) * std::sin((t * 10 - 0.75f) * c4) + 1;
-        case Ease::InExpo: return std::pow(2.f, 10 * t - 10);
-        case Ease::OutExpo: return 1 - std::pow(2.f, -10 * t);
+        case Ease::InBounce:
+            return 1 - OutBounce(1 - t);
+        case Ease::OutBounce:
+            return OutBounce(t);
+        case Ease::InOutBounce:
+            return t < 0.5f ? (1 - OutBounce(1 - 2 * t)) / 2 : (1 + OutBounce(2 * t - 1)) / 2;
+        case Ease::InElastic:
+            return -std::pow(2.f, 10 * t - 10) * std::sin((t * 10 - 10.75f) * c4);
+        case Ease::OutElastic:
+            return std::pow(2.f, -10 * t) * std::sin((t * 10 - 0.75f) * c4) + 1;
+        case Ease::InExpo:
+            return std::pow(2.f, 10 * t - 10);
+        case Ease::OutExpo:
+            return 1 - std::pow(2.f, -10 * t);
     }
     return t;
 }
@@ -148,7 +167,8 @@ bool TryParseEase(std::string_view name, Ease& out) {
 Ease ParseEase(std::string_view name) {
     Ease e = kDefaultEase;
     if (!TryParseEase(name, e)) {
-        LogWarning("unknown ease \"" + std::string(name) + "\", using " + std::string(EaseName(kDefaultEase)));
+        LogWarning("unknown ease \"" + std::string(name) + "\", using " +
+                   std::string(EaseName(kDefaultEase)));
         return kDefaultEase;
     }
     return e;
@@ -161,10 +181,14 @@ std::string_view EaseName(Ease ease) {
 }
 
 bool TryParseLoopType(std::string_view name, LoopType& out) {
-    if (EqualsNoCase(name, "Restart")) out = LoopType::Restart;
-    else if (EqualsNoCase(name, "Yoyo")) out = LoopType::Yoyo;
-    else if (EqualsNoCase(name, "Incremental")) out = LoopType::Incremental;
-    else return false;
+    if (EqualsNoCase(name, "Restart"))
+        out = LoopType::Restart;
+    else if (EqualsNoCase(name, "Yoyo"))
+        out = LoopType::Yoyo;
+    else if (EqualsNoCase(name, "Incremental"))
+        out = LoopType::Incremental;
+    else
+        return false;
     return true;
 }
 
@@ -447,8 +471,10 @@ void Tween::Complete() {
 void Tween::Pause() { playing_ = false; }
 
 void Tween::Play() {
-    if (backwards_) PlayBackwards();
-    else PlayForward();
+    if (backwards_)
+        PlayBackwards();
+    else
+        PlayForward();
 }
 
 void Tween::PlayForward() {
@@ -600,7 +626,8 @@ void Sequence::Add(double at, TweenPtr tween) {
     tween->inSequence_ = true;
     tween->playing_ = false;
     at = std::max(0.0, at);
-    auto it = std::upper_bound(items_.begin(), items_.end(), at, [](double t, const Item& i) { return t < i.at; });
+    auto it =
+        std::upper_bound(items_.begin(), items_.end(), at, [](double t, const Item& i) { return t < i.at; });
     items_.insert(it, Item{at, tween, {}});
     duration_ = float(std::max<double>(duration_, at + tween->Span()));
     lastStart_ = at;
@@ -625,7 +652,8 @@ Sequence& Sequence::AppendInterval(float seconds) {
 Sequence& Sequence::AppendCallback(Callback cb) { return InsertCallback(duration_, std::move(cb)); }
 Sequence& Sequence::InsertCallback(float atSeconds, Callback cb) {
     double at = std::max(0.f, atSeconds);
-    auto it = std::upper_bound(items_.begin(), items_.end(), at, [](double t, const Item& i) { return t < i.at; });
+    auto it =
+        std::upper_bound(items_.begin(), items_.end(), at, [](double t, const Item& i) { return t < i.at; });
     items_.insert(it, Item{at, nullptr, std::move(cb)});
     duration_ = float(std::max<double>(duration_, at));
     return *this;
@@ -734,8 +762,9 @@ std::vector<TweenPtr> TweenManager::TweensOf(const Node* node) const {
 
 bool TweenManager::IsTweening(const Node* node) const {
     if (!node) return false;
-    return std::any_of(tweens_.begin(), tweens_.end(),
-                       [&](const TweenPtr& t) { return t->active_ && !t->inSequence_ && t->Target() == node; });
+    return std::any_of(tweens_.begin(), tweens_.end(), [&](const TweenPtr& t) {
+        return t->active_ && !t->inSequence_ && t->Target() == node;
+    });
 }
 
 size_t TweenManager::ActiveCount() const {
@@ -748,8 +777,8 @@ size_t TweenManager::ActiveCount() const {
 namespace {
 
 template <class T>
-std::shared_ptr<ValueTween<T>> NodeTween(Node* node, std::function<T(Node*)> get, std::function<void(Node*, T)> set,
-                                         T to, float duration) {
+std::shared_ptr<ValueTween<T>> NodeTween(Node* node, std::function<T(Node*)> get,
+                                         std::function<void(Node*, T)> set, T to, float duration) {
     Ref<Node> ref = node;
     auto t = std::make_shared<ValueTween<T>>(
         [ref, get = std::move(get)]() -> T {
@@ -779,8 +808,10 @@ FloatTweenPtr InterfaceFloat(Node* node, float to, float duration, const char* w
             if (I* i = impl.get()) (i->*set)(v);
         },
         to, duration);
-    if (impl.iface) t->SetTarget(impl.comp.get());
-    else t->SetTarget(node);
+    if (impl.iface)
+        t->SetTarget(impl.comp.get());
+    else
+        t->SetTarget(node);
     return Registered(t);
 }
 
@@ -794,12 +825,18 @@ Vec2TweenPtr TweenMove(Node* node, Vec2 to, float duration) {
 FloatTweenPtr TweenMoveX(Node* node, float to, float duration) {
     return NodeTween<float>(
         node, [](Node* n) { return n->WorldPosition().x; },
-        [](Node* n, float v) { n->SetWorldPosition({v, n->WorldPosition().y}); }, to, duration);
+        [](Node* n, float v) {
+            n->SetWorldPosition({v, n->WorldPosition().y});
+        },
+        to, duration);
 }
 FloatTweenPtr TweenMoveY(Node* node, float to, float duration) {
     return NodeTween<float>(
         node, [](Node* n) { return n->WorldPosition().y; },
-        [](Node* n, float v) { n->SetWorldPosition({n->WorldPosition().x, v}); }, to, duration);
+        [](Node* n, float v) {
+            n->SetWorldPosition({n->WorldPosition().x, v});
+        },
+        to, duration);
 }
 Vec2TweenPtr TweenLocalMove(Node* node, Vec2 to, float duration) {
     return NodeTween<Vec2>(
@@ -809,34 +846,48 @@ Vec2TweenPtr TweenLocalMove(Node* node, Vec2 to, float duration) {
 FloatTweenPtr TweenLocalMoveX(Node* node, float to, float duration) {
     return NodeTween<float>(
         node, [](Node* n) { return n->LocalPosition().x; },
-        [](Node* n, float v) { n->SetLocalPosition({v, n->LocalPosition().y}); }, to, duration);
+        [](Node* n, float v) {
+            n->SetLocalPosition({v, n->LocalPosition().y});
+        },
+        to, duration);
 }
 FloatTweenPtr TweenLocalMoveY(Node* node, float to, float duration) {
     return NodeTween<float>(
         node, [](Node* n) { return n->LocalPosition().y; },
-        [](Node* n, float v) { n->SetLocalPosition({n->LocalPosition().x, v}); }, to, duration);
+        [](Node* n, float v) {
+            n->SetLocalPosition({n->LocalPosition().x, v});
+        },
+        to, duration);
 }
 Vec2TweenPtr TweenAnchorPos(Node* node, Vec2 to, float duration) {
     return NodeTween<Vec2>(
-        node, [](Node* n) { return n->AnchoredPosition(); }, [](Node* n, Vec2 v) { n->SetAnchoredPosition(v); },
-        to, duration);
+        node, [](Node* n) { return n->AnchoredPosition(); },
+        [](Node* n, Vec2 v) { n->SetAnchoredPosition(v); }, to, duration);
 }
 FloatTweenPtr TweenAnchorPosX(Node* node, float to, float duration) {
     return NodeTween<float>(
         node, [](Node* n) { return n->AnchoredPosition().x; },
-        [](Node* n, float v) { n->SetAnchoredPosition({v, n->AnchoredPosition().y}); }, to, duration);
+        [](Node* n, float v) {
+            n->SetAnchoredPosition({v, n->AnchoredPosition().y});
+        },
+        to, duration);
 }
 FloatTweenPtr TweenAnchorPosY(Node* node, float to, float duration) {
     return NodeTween<float>(
         node, [](Node* n) { return n->AnchoredPosition().y; },
-        [](Node* n, float v) { n->SetAnchoredPosition({n->AnchoredPosition().x, v}); }, to, duration);
+        [](Node* n, float v) {
+            n->SetAnchoredPosition({n->AnchoredPosition().x, v});
+        },
+        to, duration);
 }
 Vec2TweenPtr TweenScale(Node* node, Vec2 to, float duration) {
     return NodeTween<Vec2>(
         node, [](Node* n) { return n->LocalScale(); }, [](Node* n, Vec2 v) { n->SetLocalScale(v); }, to,
         duration);
 }
-Vec2TweenPtr TweenScale(Node* node, float to, float duration) { return TweenScale(node, Vec2{to, to}, duration); }
+Vec2TweenPtr TweenScale(Node* node, float to, float duration) {
+    return TweenScale(node, Vec2{to, to}, duration);
+}
 FloatTweenPtr TweenRotate(Node* node, float toDegrees, float duration) {
     auto t = NodeTween<float>(
         node, [](Node* n) { return n->WorldRotation(); }, [](Node* n, float v) { n->SetWorldRotation(v); },
@@ -870,8 +921,10 @@ ColorTweenPtr TweenColor(Node* node, Color to, float duration) {
             if (Colorable* c = impl.get()) c->SetColor(v);
         },
         to, duration);
-    if (impl.iface) t->SetTarget(impl.comp.get());
-    else t->SetTarget(node);
+    if (impl.iface)
+        t->SetTarget(impl.comp.get());
+    else
+        t->SetTarget(node);
     return Registered(t);
 }
 

@@ -264,7 +264,7 @@ protected:
 private:
     Getter get_;
     Setter set_;
-    T to_{};      // as given (an offset when relative)
+    T to_{};  // as given (an offset when relative)
     T start_{}, end_{};
     T exactEnd_{};  // what the last cycle ends on
     bool hasStart_ = false;

@@ -19,11 +19,16 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 
 bool TweenAnimation::ParseType(std::string_view name, TweenAnimationType& out) {
     static constexpr std::pair<std::string_view, TweenAnimationType> kNames[] = {
-        {"move", TweenAnimationType::Move},         {"localMove", TweenAnimationType::LocalMove},
-        {"anchorMove", TweenAnimationType::AnchorMove}, {"anchorPos", TweenAnimationType::AnchorMove},
-        {"scale", TweenAnimationType::Scale},       {"rotate", TweenAnimationType::Rotate},
-        {"fade", TweenAnimationType::Fade},         {"fill", TweenAnimationType::Fill},
-        {"color", TweenAnimationType::Color},       {"value", TweenAnimationType::Value},
+        {"move", TweenAnimationType::Move},
+        {"localMove", TweenAnimationType::LocalMove},
+        {"anchorMove", TweenAnimationType::AnchorMove},
+        {"anchorPos", TweenAnimationType::AnchorMove},
+        {"scale", TweenAnimationType::Scale},
+        {"rotate", TweenAnimationType::Rotate},
+        {"fade", TweenAnimationType::Fade},
+        {"fill", TweenAnimationType::Fill},
+        {"color", TweenAnimationType::Color},
+        {"value", TweenAnimationType::Value},
     };
     for (auto& [n, t] : kNames)
         if (EqualsNoCase(n, name)) {
@@ -54,8 +59,8 @@ void TweenAnimation::Build(bool startFromCurrent) {
         case TweenAnimationType::LocalMove:
         case TweenAnimationType::AnchorMove:
         case TweenAnimationType::Scale: {
-            Vec2TweenPtr t = type == TweenAnimationType::Move        ? TweenMove(n, toVec, duration)
-                             : type == TweenAnimationType::LocalMove ? TweenLocalMove(n, toVec, duration)
+            Vec2TweenPtr t = type == TweenAnimationType::Move         ? TweenMove(n, toVec, duration)
+                             : type == TweenAnimationType::LocalMove  ? TweenLocalMove(n, toVec, duration)
                              : type == TweenAnimationType::AnchorMove ? TweenAnchorPos(n, toVec, duration)
                                                                       : TweenScale(n, toVec, duration);
             if (explicitFrom) t->ChangeStartValue(fromVec);
@@ -72,7 +77,8 @@ void TweenAnimation::Build(bool startFromCurrent) {
         case TweenAnimationType::Fade:
         case TweenAnimationType::Fill: {
             bool fade = type == TweenAnimationType::Fade;
-            bool hasImpl = n && (fade ? n->GetComponent<Fadeable>() != nullptr : n->GetComponent<Fillable>() != nullptr);
+            bool hasImpl =
+                n && (fade ? n->GetComponent<Fadeable>() != nullptr : n->GetComponent<Fillable>() != nullptr);
             FloatTweenPtr t;
             if (!hasImpl && onValue) {
                 // The hook keeps no value to read back: start from `from` whatever fromCurrent says.
@@ -131,8 +137,10 @@ void TweenAnimation::PlayForward() {
         return;
     }
     if (tween_->IsPlaying() && !tween_->IsBackwards()) return;
-    if (tween_->Elapsed() <= 0) tween_->Restart(true);
-    else tween_->PlayForward();
+    if (tween_->Elapsed() <= 0)
+        tween_->Restart(true);
+    else
+        tween_->PlayForward();
 }
 
 void TweenAnimation::PlayBackward() {

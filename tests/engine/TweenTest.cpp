@@ -51,10 +51,11 @@ float Expected(Ease ease, int frames, float duration, float from, float to) {
 }  // namespace
 
 TEST(TweenEase, EveryEaseStartsAtZeroAndEndsAtOne) {
-    const Ease all[] = {Ease::Linear,    Ease::InQuad,     Ease::OutQuad,    Ease::InOutQuad, Ease::InCubic,
-                        Ease::OutCubic,  Ease::InOutCubic, Ease::InSine,     Ease::OutSine,   Ease::InOutSine,
-                        Ease::InBack,    Ease::OutBack,    Ease::InOutBack,  Ease::InBounce,  Ease::OutBounce,
-                        Ease::InOutBounce, Ease::InElastic, Ease::OutElastic, Ease::InExpo,   Ease::OutExpo};
+    const Ease all[] = {Ease::Linear,    Ease::InQuad,     Ease::OutQuad,    Ease::InOutQuad,
+                        Ease::InCubic,   Ease::OutCubic,   Ease::InOutCubic, Ease::InSine,
+                        Ease::OutSine,   Ease::InOutSine,  Ease::InBack,     Ease::OutBack,
+                        Ease::InOutBack, Ease::InBounce,   Ease::OutBounce,  Ease::InOutBounce,
+                        Ease::InElastic, Ease::OutElastic, Ease::InExpo,     Ease::OutExpo};
     for (Ease e : all) {
         SCOPED_TRACE(std::string(EaseName(e)));
         EXPECT_EQ(EaseValue(e, 0), 0.f);
@@ -77,11 +78,14 @@ TEST(TweenEase, ShapesOfTheCurves) {
         float t, value;
     };
     const Case cases[] = {
-        {Ease::Linear, 0.25f, 0.25f},      {Ease::InQuad, 0.5f, 0.25f},        {Ease::OutQuad, 0.5f, 0.75f},
-        {Ease::InOutQuad, 0.25f, 0.125f},  {Ease::InOutQuad, 0.75f, 0.875f},   {Ease::InCubic, 0.5f, 0.125f},
-        {Ease::OutCubic, 0.5f, 0.875f},    {Ease::InOutCubic, 0.5f, 0.5f},     {Ease::OutSine, 1.f / 3, 0.5f},
-        {Ease::InSine, 2.f / 3, 0.5f},     {Ease::InOutSine, 0.5f, 0.5f},      {Ease::OutExpo, 0.1f, 0.5f},
-        {Ease::InExpo, 0.9f, 0.5f},        {Ease::OutBounce, 1 / 2.75f, 1.f},  {Ease::InBounce, 1 - 1 / 2.75f, 0.f},
+        {Ease::Linear, 0.25f, 0.25f},         {Ease::InQuad, 0.5f, 0.25f},
+        {Ease::OutQuad, 0.5f, 0.75f},         {Ease::InOutQuad, 0.25f, 0.125f},
+        {Ease::InOutQuad, 0.75f, 0.875f},     {Ease::InCubic, 0.5f, 0.125f},
+        {Ease::OutCubic, 0.5f, 0.875f},       {Ease::InOutCubic, 0.5f, 0.5f},
+        {Ease::OutSine, 1.f / 3, 0.5f},       {Ease::InSine, 2.f / 3, 0.5f},
+        {Ease::InOutSine, 0.5f, 0.5f},        {Ease::OutExpo, 0.1f, 0.5f},
+        {Ease::InExpo, 0.9f, 0.5f},           {Ease::OutBounce, 1 / 2.75f, 1.f},
+        {Ease::InBounce, 1 - 1 / 2.75f, 0.f},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(std::string(EaseName(c.ease)) + " at " + std::to_string(c.t));
@@ -173,8 +177,10 @@ TEST(Tween, EasesAlongTheWay) {
             EXPECT_NEAR(s, Expected(c.ease, i, c.duration, c.from, c.to), 1e-3f * std::max(1.f, c.to)) << i;
             highest = std::max(highest, s);
         }
-        if (c.overshoots) EXPECT_GT(highest, c.to + 0.05f);
-        else EXPECT_LE(highest, c.to);
+        if (c.overshoots)
+            EXPECT_GT(highest, c.to + 0.05f);
+        else
+            EXPECT_LE(highest, c.to);
         EXPECT_TRUE(t->IsActive());
         eng.RunFrames(1);
         EXPECT_EQ(n->LocalScale(), (Vec2{c.to, c.to}));
@@ -208,8 +214,8 @@ TEST(Tween, Loops) {
         int loops;
         LoopType type;
         int frames;
-        float value;     // linear 0 -> 10, 0.5 s per cycle
-        int stepsDone;   // OnStepComplete calls so far
+        float value;    // linear 0 -> 10, 0.5 s per cycle
+        int stepsDone;  // OnStepComplete calls so far
         bool completed;
     };
     const Case cases[] = {
@@ -313,13 +319,12 @@ TEST(Tween, DestroyedTargetsKillTheirTweensWithoutBeingTouched) {
     paused->Pause();
     // Generic tween reaching into the node through its own lambdas: tied by the target argument.
     int genericWrites = 0;
-    auto generic = TweenFloat(
-        [n] { return n->LocalRotation(); },
-        [n, &genericWrites](float v) {
-            ++genericWrites;
-            n->SetLocalRotation(v);
-        },
-        90, 1.f, n);
+    auto generic = TweenFloat([n] { return n->LocalRotation(); },
+                              [n, &genericWrites](float v) {
+                                  ++genericWrites;
+                                  n->SetLocalRotation(v);
+                              },
+                              90, 1.f, n);
     eng.RunFrames(5);
     ASSERT_GT(genericWrites, 0);
 
@@ -650,11 +655,9 @@ TEST(TweenAnimation, DurationIncludesDelayAndLoops) {
         float expected;
     };
     const Case cases[] = {
-        {0.5f, 0, 1, 0.5f},
-        {0.5f, 0.2f, 1, 0.7f},
-        {0.25f, 0.1f, 3, 0.85f},
-        {0.25f, 0, 0, 0.25f},   // no loops means once
-        {0.4f, 0.1f, -1, 0.5f}, // endless: one cycle
+        {0.5f, 0, 1, 0.5f},      {0.5f, 0.2f, 1, 0.7f},
+        {0.25f, 0.1f, 3, 0.85f}, {0.25f, 0, 0, 0.25f},  // no loops means once
+        {0.4f, 0.1f, -1, 0.5f},                         // endless: one cycle
     };
     for (auto& c : cases) {
         Engine eng;
@@ -782,11 +785,16 @@ TEST(TweenAnimation, ParsesTemplateNames) {
         TweenAnimationType type;
     };
     const Case cases[] = {
-        {"move", true, TweenAnimationType::Move},         {"LocalMove", true, TweenAnimationType::LocalMove},
-        {"anchorPos", true, TweenAnimationType::AnchorMove}, {"scale", true, TweenAnimationType::Scale},
-        {"rotate", true, TweenAnimationType::Rotate},     {"fade", true, TweenAnimationType::Fade},
-        {"fill", true, TweenAnimationType::Fill},         {"color", true, TweenAnimationType::Color},
-        {"value", true, TweenAnimationType::Value},       {"wiggle", false, TweenAnimationType::Scale},
+        {"move", true, TweenAnimationType::Move},
+        {"LocalMove", true, TweenAnimationType::LocalMove},
+        {"anchorPos", true, TweenAnimationType::AnchorMove},
+        {"scale", true, TweenAnimationType::Scale},
+        {"rotate", true, TweenAnimationType::Rotate},
+        {"fade", true, TweenAnimationType::Fade},
+        {"fill", true, TweenAnimationType::Fill},
+        {"color", true, TweenAnimationType::Color},
+        {"value", true, TweenAnimationType::Value},
+        {"wiggle", false, TweenAnimationType::Scale},
     };
     for (auto& c : cases) {
         TweenAnimationType t = TweenAnimationType::Scale;
