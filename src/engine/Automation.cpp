@@ -1,0 +1,176 @@
+#include "engine/Automation.h"
+
+#include <cmath>
+#include <iostream>
+
+#include "engine/Engine.h"
+#include "engine/Graphic.h"
+#include "engine/Log.h"
+#include "engine/PrefStore.h"
+
+namespace engine {
+namespace {
+using Json = nlohmann::json;
+
+Json Error(const std::string& message) { return {{"ok", false}, {"error", message}}; }
+
+bool ReadPoint(const Json& cmd, Vec2& p, std::string& err) {
+    if (!cmd.contains("x") || !cmd.contains("y") || !cmd["x"].is_number() || !cmd["y"].is_number()) {
+        err = "expected numeric x and y";
+        return false;
+    }
+    p = {cmd["x"].get<float>(), cmd["y"].get<float>()};
+    return true;
+}
+
+void CollectTree(Node* n, Json& out) {
+    if (!n->ActiveInHierarchy() || n->DestroyQueued()) return;
+    Rect r = n->WorldRect();
+    Vec2 c = r.Center();
+    Json node = {{"path", n->Path()}, {"name", n->Name()}, {"rect", {c.x, c.y, r.w, r.h}}};
+    Json comps = Json::array();
+    for (auto& comp : n->Components()) {
+        comps.push_back(comp->TypeName());
+        if (auto* g = dynamic_cast<Graphic*>(comp.get()); g && g->ShowsText() && !node.contains("text"))
+            node["text"] = g->ShownText();
+    }
+    node["components"] = std::move(comps);
+    out.push_back(std::move(node));
+    for (auto& ch : n->Children()) CollectTree(ch.get(), out);
+}
+}  // namespace
+
+Automation::Automation(Engine& engine) : engine_(engine) {}
+
+Json Automation::TimeAnswer() const {
+    return {{"ok", true}, {"time", engine_.UnscaledTime()}, {"frame", engine_.FrameCount()}};
+}
+
+Node* Automation::FindNode(const std::string& path) const {
+    if (path.empty()) return nullptr;
+    if (Node* n = engine_.SceneRoot()->Find(path)) return n;
+    return engine_.PersistentRoot()->Find(path);
+}
+
+Json Automation::Tree(const Json& cmd) {
+    Json nodes = Json::array();
+    if (cmd.contains("path")) {
+        if (!cmd["path"].is_string()) return Error("path must be a string");
+        Node* n = FindNode(cmd["path"].get<std::string>());
+        if (!n) return Error("no node at path " + cmd["path"].get<std::string>());
+        CollectTree(n, nodes);
+    } else {
+        for (Node* root : {engine_.SceneRoot(), engine_.PersistentRoot()})
+            for (auto& ch : root->Children()) CollectTree(ch.get(), nodes);
+    }
+    return {{"ok", true}, {"nodes", std::move(nodes)}};
+}
+
+Json Automation::Tap(const Json& cmd) {
+    Vec2 p;
+    if (cmd.contains("path")) {
+        if (!cmd["path"].is_string()) return Error("path must be a string");
+        std::string path = cmd["path"].get<std::string>();
+        Node* n = FindNode(path);
+        if (!n) return Error("no node at path " + path);
+        if (!n->ActiveInHierarchy()) return Error("node is not active: " + path);
+        p = n->WorldRect().Center();
+    } else {
+        std::string err;
+        if (!ReadPoint(cmd, p, err)) return Error(err);
+    }
+    // A finger: press in one frame, lift in the next.
+    engine_.GetInput().InjectMouseButton(0, true, p);
+    engine_.RunFrame(Engine::kHeadlessFrame);
+    engine_.GetInput().InjectMouseButton(0, false, p);
+    engine_.RunFrame(Engine::kHeadlessFrame);
+    return TimeAnswer();
+}
+
+Json Automation::Pointer(const Json& cmd) {
+    if (!cmd.contains("phase") || !cmd["phase"].is_string()) return Error("expected phase down, move or up");
+    std::string phase = cmd["phase"].get<std::string>();
+    Vec2 p;
+    std::string err;
+    if (!ReadPoint(cmd, p, err)) return Error(err);
+    auto& in = engine_.GetInput();
+    if (phase == "down") in.InjectMouseButton(0, true, p);
+    else if (phase == "up") in.InjectMouseButton(0, false, p);
+    else if (phase == "move") in.InjectMouseMove(p);
+    else return Error("unknown pointer phase: " + phase);
+    engine_.RunFrame(Engine::kHeadlessFrame);
+    return TimeAnswer();
+}
+
+Json Automation::Handle(const std::string& line) {
+    Json cmd = Json::parse(line, nullptr, false);
+    if (cmd.is_discarded() || !cmd.is_object()) return Error("not a JSON object");
+    if (!cmd.contains("cmd") || !cmd["cmd"].is_string()) return Error("missing \"cmd\"");
+    const std::string name = cmd["cmd"].get<std::string>();
+    try {
+        if (name == "frames") {
+            if (!cmd.contains("n") || !cmd["n"].is_number_integer() || cmd["n"].get<long long>() < 0)
+                return Error("expected a non-negative integer n");
+            engine_.RunFrames(int(cmd["n"].get<long long>()));
+            return TimeAnswer();
+        }
+        if (name == "seconds") {
+            if (!cmd.contains("s") || !cmd["s"].is_number() || cmd["s"].get<double>() < 0)
+                return Error("expected a non-negative number s");
+            double target = engine_.UnscaledTime() + cmd["s"].get<double>();
+            while (engine_.UnscaledTime() + 1e-9 < target && !engine_.QuitRequested())
+                engine_.RunFrame(Engine::kHeadlessFrame);
+            return TimeAnswer();
+        }
+        if (name == "tree") return Tree(cmd);
+        if (name == "tap") return Tap(cmd);
+        if (name == "pointer") return Pointer(cmd);
+        if (name == "key") {
+            if (!cmd.contains("key") || cmd["key"] != "back") return Error("only the back key is supported");
+            engine_.GetInput().InjectBackKey();
+            engine_.RunFrame(Engine::kHeadlessFrame);
+            return TimeAnswer();
+        }
+        if (name == "top") {
+            Json ans = topProvider ? topProvider() : Json{{"top", nullptr}, {"popups", Json::object()}};
+            ans["ok"] = true;
+            return ans;
+        }
+        if (name == "state") {
+            Json ans = stateProvider ? stateProvider() : Json::object();
+            ans["ok"] = true;
+            return ans;
+        }
+        if (name == "pref") {
+            if (!cmd.contains("key") || !cmd["key"].is_string()) return Error("expected a string key");
+            auto v = PrefStore::Instance().Get(cmd["key"].get<std::string>());
+            return {{"ok", true}, {"value", v ? Json(*v) : Json(nullptr)}};
+        }
+        if (name == "screenshot") {
+            if (!cmd.contains("file") || !cmd["file"].is_string()) return Error("expected a file name");
+            if (!screenshotHandler) return Error("no renderer");
+            std::string err;
+            if (!screenshotHandler(cmd["file"].get<std::string>(), err)) return Error(err);
+            return {{"ok", true}, {"file", cmd["file"]}};
+        }
+        if (name == "quit") {
+            done_ = true;
+            engine_.RequestQuit();
+            return {{"ok", true}};
+        }
+    } catch (const std::exception& e) {
+        return Error(std::string("command failed: ") + e.what());
+    }
+    return Error("unknown command: " + name);
+}
+
+void Automation::Run(std::istream& in, std::ostream& out) {
+    std::string line;
+    while (!done_ && std::getline(in, line)) {
+        if (line.empty() || line == "\r") continue;
+        out << Handle(line).dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+        out.flush();
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,45 @@
+#pragma once
+// Headless automation protocol: one JSON command per line in, one JSON answer per line out.
+// Time advances only when a command asks for it.
+#include <functional>
+#include <iosfwd>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace engine {
+
+class Engine;
+class Node;
+
+class Automation {
+public:
+    using Json = nlohmann::json;
+    explicit Automation(Engine& engine);
+
+    // Hooks the game and the app install.
+    // `top`: returns {"top": NAME, "popups": {VIEW: [POPUP, ...]}}.
+    std::function<Json()> topProvider;
+    // `state`: returns the fields of the state answer ("gameMode", "pack", "level", "coins", "play").
+    std::function<Json()> stateProvider;
+    // `screenshot`: renders the current frame to a PNG file; false with a message on failure.
+    std::function<bool(const std::string& file, std::string& error)> screenshotHandler;
+
+    // Handles one command line; returns the answer object. Sets Done() after "quit".
+    Json Handle(const std::string& line);
+    // Reads commands until "quit" or end of input, answering each on `out`.
+    void Run(std::istream& in, std::ostream& out);
+    bool Done() const { return done_; }
+
+    // Node by path from the scene root, then among persistent objects.
+    Node* FindNode(const std::string& path) const;
+
+private:
+    Json TimeAnswer() const;
+    Json Tree(const Json& cmd);
+    Json Tap(const Json& cmd);
+    Json Pointer(const Json& cmd);
+    Engine& engine_;
+    bool done_ = false;
+};
+
+}  // namespace engine
