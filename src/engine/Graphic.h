@@ -9,6 +9,14 @@ namespace engine {
 
 class RenderContext;  // defined by the renderer
 
+// Implemented by components that fade everything drawn at and below their node (canvas groups).
+// The renderer multiplies the alpha of every enabled one on the way down.
+class AlphaGroup {
+public:
+    virtual ~AlphaGroup() = default;
+    virtual float GroupAlpha() const = 0;
+};
+
 class Graphic : public Component {
 public:
     Color color = Color::White();

@@ -1,0 +1,61 @@
+#pragma once
+// The game's window: portrait, resizable, high-DPI aware, with its renderer. Each frame it turns SDL
+// events into engine input (mouse, touch, the back key: Esc or the Android back key) and a close
+// request into Engine::RequestQuit.
+#include <memory>
+#include <string>
+
+#include "engine/Math.h"
+#include "engine/Renderer.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace engine {
+
+class Engine;
+
+struct WindowOptions {
+    std::string title = "Pelloria";
+    int width = 0, height = 0;  // 0: 720 x 1280 shrunk to 90% of the display height, keeping 9:16
+};
+
+class Window {
+public:
+    // Opens the window and its renderer, and hooks both into the engine's frame. Null (with a log
+    // line) when there is no video device.
+    static std::unique_ptr<Window> Create(Engine& engine, const WindowOptions& options = {});
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    static Window* Current();
+
+    // Reads pending SDL events into the engine's input (also run by the engine's input phase).
+    void PumpEvents();
+    // Handles one event; true when it was used.
+    bool HandleEvent(const SDL_Event& ev);
+
+    // Window coordinates (SDL points) to canvas units (origin at the canvas centre, y up).
+    Vec2 ScreenToCanvas(float px, float py) const;
+    // Drawable size in pixels.
+    Vec2 DrawableSize() const;
+    // The platform's send-to-background.
+    void Minimize();
+    void SetTitle(const std::string& title);
+
+    Renderer& GetRenderer() { return *renderer_; }
+    SDL_Window* Sdl() const { return window_; }
+
+private:
+    Window() = default;
+    void UpdateScreenSize();
+
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<Renderer> renderer_;
+    Engine* engine_ = nullptr;
+    std::shared_ptr<Window*> self_;
+    bool mouseHeld_[3] = {};
+};
+
+}  // namespace engine
