@@ -148,6 +148,12 @@ void TweenAnimation::PlayBackward() {
         Build(fromCurrent);
         tween_->Goto(GetDuration() - delay);
     }
+    if (tween_->IsActive() && tween_->Elapsed() <= 0) {
+        // Already at the start: the backward play is over before it began.
+        tween_->PlayBackwards();
+        Finished();
+        return;
+    }
     tween_->PlayBackwards();
 }
 

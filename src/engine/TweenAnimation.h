@@ -61,7 +61,7 @@ public:
     // or has never played. Does nothing if it already stands at the end.
     void PlayForward();
     // Plays back towards `from` from where it is; an animation that has never played (or was
-    // stopped) first jumps to its end.
+    // stopped) first jumps to its end. At the start already, it finishes at once.
     void PlayBackward();
     // From the start, forward, delay included. fromCurrentValue starts from the target's value now.
     void Restart(bool fromCurrentValue = false);

@@ -621,6 +621,16 @@ TEST(TweenAnimation, PlaysForwardToToAndBackwardToFrom) {
     eng.RunFrames(16);
     EXPECT_EQ(box->LocalScale(), (Vec2{1, 1}));
     EXPECT_EQ(finished, 3);
+
+    // Backward from the start has nothing to play and reports it at once.
+    anim->Rewind();
+    EXPECT_EQ(box->LocalScale(), (Vec2{0.6f, 0.6f}));
+    anim->PlayBackward();
+    EXPECT_EQ(finished, 4);
+    EXPECT_FALSE(anim->IsPlaying());
+    eng.RunFrames(20);
+    EXPECT_EQ(box->LocalScale(), (Vec2{0.6f, 0.6f}));
+    EXPECT_EQ(finished, 4);
 }
 
 TEST(TweenAnimation, PlayBackwardBeforeAnyPlayStartsFromTheEnd) {
