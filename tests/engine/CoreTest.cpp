@@ -25,8 +25,8 @@ Recorder* AddRecorder(Node* n, std::vector<std::string>& log, std::string tag) {
 }  // namespace
 
 TEST(Core, LifeCycleOrderAndDeferredDestroy) {
+    std::vector<std::string> log;  // outlives the engine, whose teardown still logs
     Engine eng;
-    std::vector<std::string> log;
     // Built detached: no life cycle until it joins the scene.
     auto detached = std::make_unique<Node>("A");
     AddRecorder(detached.get(), log, "a");
@@ -56,8 +56,8 @@ TEST(Core, LifeCycleOrderAndDeferredDestroy) {
 }
 
 TEST(Core, InactiveObjectsAwakeOnlyWhenActivated) {
+    std::vector<std::string> log;  // outlives the engine, whose teardown still logs
     Engine eng;
-    std::vector<std::string> log;
     auto n = std::make_unique<Node>("B");
     n->SetActive(false);
     AddRecorder(n.get(), log, "b");
@@ -68,10 +68,10 @@ TEST(Core, InactiveObjectsAwakeOnlyWhenActivated) {
 }
 
 TEST(Core, PersistentObjectsSurviveSceneUnload) {
+    std::vector<std::string> log;
     Engine eng;
     Node* keep = eng.SceneRoot()->CreateChild("Keep");
     Node* drop = eng.SceneRoot()->CreateChild("Drop");
-    std::vector<std::string> log;
     AddRecorder(keep, log, "k");
     eng.DontDestroyOnLoad(keep);
     Ref<Node> k = keep, d = drop;
