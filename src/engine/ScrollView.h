@@ -1,0 +1,107 @@
+#pragma once
+// Scroll view: dragging moves the content node inside the viewport; after a release it glides on
+// with inertia, and an elastic view springs back when pulled past its ends.
+//
+// Positions are in the viewport's space. The normalized position is 0..1 per axis, 0 = bottom/left:
+// (0, 1) shows the top-left corner of the content.
+//
+// Template keys: "content", "viewport" (node paths; viewport default: the scroll view's own node),
+// "horizontal", "vertical", "movementType": "unrestricted" | "elastic" | "clamped", "elasticity",
+// "inertia", "decelerationRate", "onValueChanged" (code only).
+#include "engine/Event.h"
+#include "engine/EventSystem.h"
+#include "engine/Registry.h"
+
+namespace engine {
+
+class ScrollView : public Component,
+                   public IInitializePotentialDragHandler,
+                   public IBeginDragHandler,
+                   public IDragHandler,
+                   public IEndDragHandler {
+public:
+    enum class MovementType { Unrestricted, Elastic, Clamped };
+
+    Ref<Node> content;
+    Ref<Node> viewport;
+    bool horizontal = true;
+    bool vertical = true;
+    MovementType movementType = MovementType::Elastic;
+    float elasticity = 0.1f;         // spring-back time of an elastic view, seconds
+    bool inertia = true;
+    float decelerationRate = 0.135f;  // velocity is multiplied by rate^dt (0 stops at once)
+    Event<Vec2> onValueChanged;      // normalized position, whenever the content moved
+
+    Vec2 Velocity() const { return velocity_; }
+    void SetVelocity(Vec2 v) { velocity_ = v; }
+    void StopMovement() { velocity_ = {}; }
+    bool IsDragging() const { return dragging_; }
+
+    Vec2 NormalizedPosition() const { return {HorizontalNormalizedPosition(), VerticalNormalizedPosition()}; }
+    void SetNormalizedPosition(Vec2 p);
+    float HorizontalNormalizedPosition() const;
+    float VerticalNormalizedPosition() const;
+    void SetHorizontalNormalizedPosition(float v) { SetNormalizedAxis(0, v); }
+    void SetVerticalNormalizedPosition(float v) { SetNormalizedAxis(1, v); }
+
+    // Content's anchored position (what the drag and the inertia change).
+    Vec2 ContentPosition() const;
+    void SetContentPosition(Vec2 p);
+
+    // Bounds in the viewport's space (content bounds grown to the view where the content is smaller).
+    Rect ViewBounds() const;
+    Rect ContentBounds() const;
+
+    // Drag input; public so a controller that takes the drag events itself can pass them on.
+    void OnInitializePotentialDrag(PointerEventData& e) override;
+    void OnBeginDrag(PointerEventData& e) override;
+    void OnDrag(PointerEventData& e) override;
+    void OnEndDrag(PointerEventData& e) override;
+
+    void LateUpdate() override;
+    void OnDisable() override;
+
+    // Advances inertia, spring-back and clamping by dt seconds (LateUpdate does it with the unscaled
+    // frame time).
+    void Step(float dt);
+
+    template <class C>
+    static void Describe(ComponentType<C>& t) {
+        t.Field("content", &ScrollView::content);
+        t.Field("viewport", &ScrollView::viewport);
+        t.Field("horizontal", &ScrollView::horizontal);
+        t.Field("vertical", &ScrollView::vertical);
+        t.Field("elasticity", &ScrollView::elasticity);
+        t.Field("inertia", &ScrollView::inertia);
+        t.Field("decelerationRate", &ScrollView::decelerationRate);
+        t.Custom("movementType", [](C& s, const Json& v, BindContext& ctx) {
+            if (v == "unrestricted") return s.movementType = MovementType::Unrestricted, true;
+            if (v == "elastic") return s.movementType = MovementType::Elastic, true;
+            if (v == "clamped") return s.movementType = MovementType::Clamped, true;
+            return ctx.Error("expected \"unrestricted\", \"elastic\" or \"clamped\""), false;
+        });
+        t.Handler("StopMovement", &ScrollView::StopMovement);
+    }
+
+private:
+    Node* View() const;
+    Vec2 ViewLocal(Vec2 canvasPoint) const;
+    // How far the content must move (view space) to be back in bounds after moving by `delta`.
+    Vec2 CalculateOffset(Vec2 delta) const;
+    void SetNormalizedAxis(int axis, float value);
+    void NotifyIfMoved();
+
+    Vec2 velocity_;
+    bool dragging_ = false;
+    int dragPointer_ = 0;
+    Vec2 pointerStartLocal_;
+    Vec2 contentStartPosition_;
+    Vec2 lastStepPosition_;
+    // Last state reported through onValueChanged.
+    bool havePrev_ = false;
+    Vec2 prevPosition_;
+    Rect prevView_, prevContent_;
+    Ref<Node> prevContentNode_;
+};
+
+}  // namespace engine
