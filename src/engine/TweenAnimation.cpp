@@ -191,4 +191,6 @@ void TweenAnimation::OnEnable() {
 
 void TweenAnimation::OnDestroy() { Stop(); }
 
+PELLORIA_COMPONENT(TweenAnimation);
+
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Node.h"
+#include "engine/Registry.h"
 #include "engine/Tween.h"
 
 namespace engine {
@@ -88,6 +89,12 @@ public:
     // "color", "value", case-insensitive. False when unknown.
     static bool ParseType(std::string_view name, TweenAnimationType& out);
 
+    // Template keys: "tween" (move, localMove, anchorMove, scale, rotate, fade, fill, color, value),
+    // "from"/"to" (a number, [x, y] or a colour, by type), "duration", "delay", "ease", "loops",
+    // "loopType", "autoPlay", "ignoreTimeScale", "fromCurrent", "relative", "target" (node path).
+    template <class T>
+    static void Describe(ComponentType<T>& t);
+
     void Awake() override;
     void OnEnable() override;
     void OnDestroy() override;
@@ -98,5 +105,51 @@ private:
     void Finished();
     TweenPtr tween_;
 };
+
+template <class T>
+void TweenAnimation::Describe(ComponentType<T>& t) {
+    t.Custom("tween", [](T& a, const Json& v, BindContext& ctx) {
+        if (!v.is_string() || !ParseType(v.get<std::string>(), a.type))
+            return ctx.Error("unknown tween type"), false;
+        return true;
+    });
+    auto value = [](bool isFrom) {
+        return [isFrom](T& a, const Json& v, BindContext& ctx) {
+            if (v.is_number()) {
+                isFrom ? a.SetFrom(v.get<float>()) : a.SetTo(v.get<float>());
+                return true;
+            }
+            if (v.is_string() || (v.is_array() && v.size() >= 3)) {
+                engine::Color c;
+                if (!FieldBinding<engine::Color>::Bind(c, v, ctx)) return false;
+                (isFrom ? a.fromColor : a.toColor) = c;
+                return true;
+            }
+            Vec2 p;
+            if (!FieldBinding<Vec2>::Bind(p, v, ctx)) return false;
+            isFrom ? a.SetFrom(p) : a.SetTo(p);
+            return true;
+        };
+    };
+    t.Custom("from", value(true));
+    t.Custom("to", value(false));
+    t.Custom("ease", [](T& a, const Json& v, BindContext& ctx) {
+        if (!v.is_string() || !TryParseEase(v.get<std::string>(), a.ease)) return ctx.Error("unknown ease"), false;
+        return true;
+    });
+    t.Custom("loopType", [](T& a, const Json& v, BindContext& ctx) {
+        if (!v.is_string() || !TryParseLoopType(v.get<std::string>(), a.loopType))
+            return ctx.Error("unknown loop type"), false;
+        return true;
+    });
+    t.Field("duration", &TweenAnimation::duration);
+    t.Field("delay", &TweenAnimation::delay);
+    t.Field("loops", &TweenAnimation::loops);
+    t.Field("autoPlay", &TweenAnimation::autoPlay);
+    t.Field("ignoreTimeScale", &TweenAnimation::ignoreTimeScale);
+    t.Field("fromCurrent", &TweenAnimation::fromCurrent);
+    t.Field("relative", &TweenAnimation::relative);
+    t.Field("target", &TweenAnimation::target);
+}
 
 }  // namespace engine

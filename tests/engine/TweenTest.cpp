@@ -812,3 +812,27 @@ TEST(TweenAnimation, ParsesTemplateNames) {
         EXPECT_EQ(t, c.type) << c.name;
     }
 }
+
+#include "engine/Template.h"
+
+TEST(TweenAnimation, ConfiguredFromTemplate) {
+    engine::Engine eng;
+    auto json = engine::Json::parse(R"({ "name": "Box", "components": [
+        { "type": "TweenAnimation", "tween": "scale", "from": 0.6, "to": 1, "duration": 0.25,
+          "ease": "OutBack", "delay": 0.1, "loops": 2, "loopType": "Yoyo" } ] })");
+    std::string err;
+    engine::Node* n = engine::InstantiateJson(json, eng.SceneRoot(), "test", &err);
+    ASSERT_NE(n, nullptr) << err;
+    auto* a = n->GetComponent<engine::TweenAnimation>();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->type, engine::TweenAnimationType::Scale);
+    EXPECT_EQ(a->ease, engine::Ease::OutBack);
+    EXPECT_EQ(a->loopType, engine::LoopType::Yoyo);
+    EXPECT_FLOAT_EQ(a->fromVec.x, 0.6f);
+    EXPECT_FLOAT_EQ(a->GetDuration(), 0.1f + 0.25f * 2);
+
+    auto bad = engine::Json::parse(R"({ "name": "Bad", "components": [
+        { "type": "TweenAnimation", "tween": "wobble" } ] })");
+    EXPECT_EQ(engine::InstantiateJson(bad, eng.SceneRoot(), "bad", &err), nullptr);
+    EXPECT_NE(err.find("unknown tween type"), std::string::npos);
+}
