@@ -176,6 +176,34 @@ TEST_F(Widget, RaycastIsTopmostFirstAndMasksClipChildren) {
     EXPECT_EQ(events.Raycast({0, 150})->node(), tall);
 }
 
+// Takes clicks and drags on one node (like an aiming pad): a drag must not end in a click.
+struct Pad : Component, IPointerClickHandler, IBeginDragHandler, IDragHandler, IEndDragHandler {
+    std::vector<std::string> log;
+    void OnPointerClick(PointerEventData&) override { log.push_back("click"); }
+    void OnBeginDrag(PointerEventData& e) override {
+        log.push_back("begin " + std::to_string(int(e.pressPosition.y)) + " " + std::to_string(int(e.position.y)));
+    }
+    void OnDrag(PointerEventData& e) override { log.push_back("drag " + std::to_string(int(e.delta.y))); }
+    void OnEndDrag(PointerEventData& e) override { log.push_back("end " + std::to_string(int(e.position.y))); }
+};
+
+TEST_F(Widget, DragsAndClicksOnOneNodeAreExclusive) {
+    Pad* pad = Box(screen, "Pad", {0, 0}, {400, 400})->AddComponent<Pad>();
+    Drag({0, 0}, {0, 30}, 3);
+    EXPECT_EQ(pad->log, (std::vector<std::string>{"begin 0 10", "drag 10", "drag 10", "drag 10", "end 30"}));
+    pad->log.clear();
+    Tap({0, 0});
+    EXPECT_EQ(pad->log, (std::vector<std::string>{"click"}));
+    // Two fingers are routed independently.
+    pad->log.clear();
+    Down({-100, 0}, 1);
+    Down({100, 0}, 2);
+    Up({100, 0}, 2);
+    Move({-100, 50}, 1);
+    Up({-100, 50}, 1);
+    EXPECT_EQ(pad->log, (std::vector<std::string>{"click", "begin 0 50", "drag 50", "end 50"}));
+}
+
 // Scroll view of 400 x 400 over a content column whose top starts at the view's top.
 struct ScrollSetup {
     Node* view;
