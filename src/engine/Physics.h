@@ -1,9 +1,241 @@
 #pragma once
-// Physics over Box2D (being built).
+// 2D physics over Box2D: rigid bodies, colliders, layers and their collision matrix, contact and
+// trigger messages, ray casts.
+//
+// Positions, sizes, points and distances are in canvas units (kPixelsPerUnit canvas units make one
+// Box2D world unit). Velocities, forces and gravity are in world units per second, the way game
+// code talks about ball speed (12 units per second). Angles are degrees, counter-clockwise.
+//
+// Bodies follow their nodes: before every step a body takes the transform of its node when the node
+// was moved by code; after the step a body that moved writes its position and rotation back. Contact
+// and trigger messages are queued during the step and delivered after it, so game code never runs
+// while Box2D is stepping and may create, destroy, move or switch off anything in its handlers.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Node.h"
+
+class b2World;
+class b2Body;
+class b2Fixture;
+
 namespace engine {
+
+class Rigidbody2D;
+class Collider2D;
+
+// What a contact message tells the receiving side. `collider`, `node` and `rigidbody` are the other
+// side's; `ownCollider` is the receiver's own collider.
+struct Collision2D {
+    Collider2D* collider = nullptr;
+    Node* node = nullptr;
+    Rigidbody2D* rigidbody = nullptr;  // null when the other collider has no Rigidbody2D
+    Collider2D* ownCollider = nullptr;
+    Vec2 normal;                       // unit, pointing from the other collider towards this one
+    std::array<Vec2, 2> points{};      // canvas space
+    int pointCount = 0;                // 0 on exit messages
+    Vec2 relativeVelocity;             // own minus other at the first point, world units/s, before the bounce
+};
+
+struct RaycastHit {
+    Vec2 point;           // canvas space
+    Vec2 normal;          // unit surface normal at the point
+    float distance = 0;   // canvas units from the origin
+    float fraction = 0;   // of the cast length
+    Collider2D* collider = nullptr;
+    Node* node = nullptr;
+    Rigidbody2D* rigidbody = nullptr;
+};
+
 class PhysicsWorld {
 public:
-    void Step(float dt) {}
-    void DeliverCallbacks() {}
+    static constexpr int kLayerCount = 32;
+    // The aim-ray layer: collides with nothing by default, only ray casts see it.
+    static constexpr int kRaycastOnlyLayer = 13;
+
+    PhysicsWorld();
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // One fixed step: node transforms in, Box2D step, moved bodies out to their nodes.
+    void Step(float dt);
+    // Delivers the messages queued by the step (and by colliders switched off since).
+    void DeliverCallbacks();
+
+    void SetGravity(Vec2 g);  // world units/s^2; zero by default
+    Vec2 Gravity() const;
+    void SetIterations(int velocityIterations, int positionIterations);
+
+    // Collision matrix, symmetric. Default: every pair collides except with layer 13.
+    void SetLayerCollision(int a, int b, bool collide);
+    bool GetLayerCollision(int a, int b) const;
+    uint32_t LayerCollisionMask(int layer) const;
+
+    // Closest hit along the segment, among colliders whose node layer is in `layerMask`.
+    std::optional<RaycastHit> Raycast(Vec2 origin, Vec2 direction, float distance,
+                                      uint32_t layerMask = 0xFFFFFFFFu, bool hitTriggers = true);
+    // A collider containing the point, or null.
+    Collider2D* OverlapPoint(Vec2 point, uint32_t layerMask = 0xFFFFFFFFu, bool hitTriggers = true);
+    // Colliders overlapping the circle.
+    std::vector<Collider2D*> OverlapCircleAll(Vec2 center, float radius, uint32_t layerMask = 0xFFFFFFFFu,
+                                              bool hitTriggers = true);
+    Collider2D* OverlapCircle(Vec2 center, float radius, uint32_t layerMask = 0xFFFFFFFFu,
+                              bool hitTriggers = true);
+
+    // Brings pending changes and moved nodes into Box2D now. Step and the queries do it themselves.
+    void SyncTransforms();
+    // Makes every collider look for its Rigidbody2D again (after moving a collider's node under
+    // another body; enabling and disabling do this by themselves).
+    void MarkStructureDirty() { structureDirty_ = true; }
+
+    bool Stepping() const { return stepping_; }
+    int64_t StepCount() const { return stepCount_; }
+    int BodyCount() const;
+    // For benchmarks and debugging; game code stays on the components.
+    b2World* NativeWorld() { return world_.get(); }
+
+private:
+    friend class Rigidbody2D;
+    friend class Collider2D;
+    class Listener;
+    class Filter;
+
+    struct Event {
+        enum class Kind : uint8_t { CollisionEnter, CollisionExit, TriggerEnter, TriggerExit };
+        Kind kind;
+        Ref<Collider2D> a, b;
+        uint32_t genA = 0, genB = 0;
+        Vec2 normal;  // from a to b
+        std::array<Vec2, 2> points{};
+        int pointCount = 0;
+        Vec2 velA, velB;
+    };
+    struct PairKey {
+        const Collider2D* a;
+        const Collider2D* b;
+        bool operator==(const PairKey&) const = default;
+    };
+    struct PairHash {
+        size_t operator()(const PairKey& k) const {
+            return std::hash<const void*>()(k.a) * 31u ^ std::hash<const void*>()(k.b);
+        }
+    };
+
+    void Register(Rigidbody2D* rb);
+    void Unregister(Rigidbody2D* rb);
+    void Register(Collider2D* c);
+    void Unregister(Collider2D* c);
+    void Sync();
+    void Deliver(const Event& e);
+    void DeliverSide(const Event& e, bool sideA);
+    bool WorldUsable(const char* what) const;
+
+    std::unique_ptr<b2World> world_;
+    std::unique_ptr<Listener> listener_;
+    std::unique_ptr<Filter> filter_;
+    std::vector<Rigidbody2D*> bodies_;
+    std::vector<Collider2D*> colliders_;
+    std::unordered_map<PairKey, int, PairHash> touching_;  // fixtures touching per collider pair
+    std::unordered_set<uint64_t> entered_;  // (receiver, other) shape generations told of an enter
+    std::vector<Event> queue_, delivering_;
+    std::array<uint32_t, kLayerCount> masks_{};
+    int velocityIterations_ = 8, positionIterations_ = 3;
+    bool structureDirty_ = false;
+    bool filtersDirty_ = false;
+    bool stepping_ = false;
+    float lastDt_ = 0.02f;
+    int64_t stepCount_ = 0;
 };
+
+enum class BodyType { Dynamic, Kinematic, Static };
+
+class Rigidbody2D : public Component {
+public:
+    ~Rigidbody2D() override;
+
+    BodyType GetBodyType() const { return type_; }
+    void SetBodyType(BodyType t);
+    float GravityScale() const { return gravityScale_; }
+    void SetGravityScale(float s);
+    // Continuous collision against other dynamic bodies too (static and kinematic ones always).
+    bool IsBullet() const { return bullet_; }
+    void SetBullet(bool on);
+    bool FixedRotation() const { return fixedRotation_; }
+    void SetFixedRotation(bool on);
+    // Out of the simulation while false (its colliders too); velocity is kept.
+    bool Simulated() const { return simulated_; }
+    void SetSimulated(bool on);
+    float LinearDamping() const { return linearDamping_; }
+    void SetLinearDamping(float d);
+    float AngularDamping() const { return angularDamping_; }
+    void SetAngularDamping(float d);
+    bool SleepingAllowed() const { return sleepingAllowed_; }
+    void SetSleepingAllowed(bool on);
+
+    // World units per second.
+    Vec2 Velocity() const;
+    void SetVelocity(Vec2 v);
+    // Degrees per second, counter-clockwise.
+    float AngularVelocity() const;
+    void SetAngularVelocity(float degPerSec);
+    void AddForce(Vec2 force);
+    void AddImpulse(Vec2 impulse);
+    void AddTorque(float torque);
+    // Moves to the canvas position (rotation in degrees) during the next step, pushing what is in the way.
+    void MovePosition(Vec2 position);
+    void MoveRotation(float degrees);
+
+    // Canvas position and rotation of the body (of the node while the body is not simulated).
+    Vec2 Position() const;
+    float Rotation() const;
+    float Mass() const;
+    bool IsAwake() const;
+    void WakeUp();
+    b2Body* NativeBody() const { return body_; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class PhysicsWorld;
+    friend class Collider2D;
+    void CreateBody();
+    void DestroyBody();
+    void CaptureState();
+
+    PhysicsWorld* world_ = nullptr;
+    b2Body* body_ = nullptr;
+    std::vector<Collider2D*> colliders_;  // colliders whose shapes this body carries or whose proxies follow it
+    int slot_ = -1;
+    BodyType type_ = BodyType::Dynamic;
+    float gravityScale_ = 1, linearDamping_ = 0, angularDamping_ = 0.05f;
+    bool bullet_ = false, fixedRotation_ = false, simulated_ = true, sleepingAllowed_ = true;
+    Vec2 velocity_;               // kept while there is no body
+    float angularVelocity_ = 0;   // degrees/s, kept while there is no body
+    Vec2 pendingForce_, pendingImpulse_;
+    float pendingTorque_ = 0;
+    std::optional<Vec2> movePosition_;
+    std::optional<float> moveRotation_;
+    // Node pose last given to or taken from the body; a node found elsewhere was moved by code.
+    Vec2 syncedPos_;
+    float syncedRot_ = 0;
+    // Frame of the node this step, shared with the colliders on the same node.
+    Affine nodeWorld_;
+    Affine frameInverse_;
+    // Body pose and velocity before the step, to see what moved.
+    float preX_ = 0, preY_ = 0, preAngle_ = 0;
+    Vec2 savedVelocity_;
+    float savedAngular_ = 0;
+    bool moving_ = false;
+};
+
 }  // namespace engine
+
+#include "engine/Colliders.h"

@@ -1,0 +1,726 @@
+#include "engine/Physics.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+
+namespace engine {
+
+namespace {
+
+inline b2Vec2 ToWorld(Vec2 canvas) { return {canvas.x / kPixelsPerUnit, canvas.y / kPixelsPerUnit}; }
+inline Vec2 ToCanvas(const b2Vec2& w) { return {w.x * kPixelsPerUnit, w.y * kPixelsPerUnit}; }
+
+inline Collider2D* ColliderOf(b2Fixture* f) {
+    return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
+}
+
+b2BodyType ToBox2D(BodyType t) {
+    switch (t) {
+        case BodyType::Dynamic: return b2_dynamicBody;
+        case BodyType::Kinematic: return b2_kinematicBody;
+        case BodyType::Static: return b2_staticBody;
+    }
+    return b2_dynamicBody;
+}
+
+// A node counts as moved by code when it is further than this from where the body left it.
+constexpr float kMovedTolerance = 0.01f;      // canvas units
+constexpr float kTurnedTolerance = 0.001f;    // degrees
+
+bool InMask(uint32_t mask, int layer) { return layer >= 0 && layer < 32 && ((mask >> layer) & 1u); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- Box2D hooks
+
+class PhysicsWorld::Listener : public b2ContactListener {
+public:
+    explicit Listener(PhysicsWorld& w) : w_(w) {}
+
+    void BeginContact(b2Contact* contact) override {
+        b2Fixture* fa = contact->GetFixtureA();
+        b2Fixture* fb = contact->GetFixtureB();
+        Collider2D* a = ColliderOf(fa);
+        Collider2D* b = ColliderOf(fb);
+        if (!a || !b) return;
+        // Colliders made of several fixtures (split polygons, edges) touch once per collider pair.
+        if (w_.touching_[Key(a, b)]++ > 0) return;
+        Event e;
+        bool trigger = fa->IsSensor() || fb->IsSensor();
+        e.kind = trigger ? Event::Kind::TriggerEnter : Event::Kind::CollisionEnter;
+        e.a = a;
+        e.b = b;
+        e.genA = a->gen_;
+        e.genB = b->gen_;
+        if (!trigger) {
+            b2WorldManifold wm;
+            contact->GetWorldManifold(&wm);
+            e.pointCount = std::min(contact->GetManifold()->pointCount, 2);
+            e.normal = {wm.normal.x, wm.normal.y};
+            for (int i = 0; i < e.pointCount; ++i) e.points[i] = ToCanvas(wm.points[i]);
+            b2Vec2 at = e.pointCount > 0 ? wm.points[0]
+                                         : 0.5f * (fa->GetBody()->GetPosition() + fb->GetBody()->GetPosition());
+            b2Vec2 va = fa->GetBody()->GetLinearVelocityFromWorldPoint(at);
+            b2Vec2 vb = fb->GetBody()->GetLinearVelocityFromWorldPoint(at);
+            e.velA = {va.x, va.y};
+            e.velB = {vb.x, vb.y};
+        }
+        w_.queue_.push_back(std::move(e));
+    }
+
+    void EndContact(b2Contact* contact) override {
+        b2Fixture* fa = contact->GetFixtureA();
+        b2Fixture* fb = contact->GetFixtureB();
+        Collider2D* a = ColliderOf(fa);
+        Collider2D* b = ColliderOf(fb);
+        if (!a || !b) return;
+        auto it = w_.touching_.find(Key(a, b));
+        if (it == w_.touching_.end()) return;
+        if (--it->second > 0) return;
+        w_.touching_.erase(it);
+        Event e;
+        e.kind = fa->IsSensor() || fb->IsSensor() ? Event::Kind::TriggerExit : Event::Kind::CollisionExit;
+        e.a = a;
+        e.b = b;
+        e.genA = a->gen_;
+        e.genB = b->gen_;
+        w_.queue_.push_back(std::move(e));
+    }
+
+private:
+    static PairKey Key(const Collider2D* a, const Collider2D* b) { return a < b ? PairKey{a, b} : PairKey{b, a}; }
+    PhysicsWorld& w_;
+};
+
+class PhysicsWorld::Filter : public b2ContactFilter {
+public:
+    explicit Filter(PhysicsWorld& w) : w_(w) {}
+    bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
+        Collider2D* a = ColliderOf(fa);
+        Collider2D* b = ColliderOf(fb);
+        if (!a || !b) return b2ContactFilter::ShouldCollide(fa, fb);
+        if (!InMask(w_.masks_[a->layer_ & 31], b->layer_)) return false;
+        // Parts of one body never meet, trigger proxies included.
+        if (a->attached_) return a->attached_ != b->attached_;
+        return b->attached_ || a->node() != b->node();
+    }
+
+private:
+    PhysicsWorld& w_;
+};
+
+// ---------------------------------------------------------------- PhysicsWorld
+
+PhysicsWorld::PhysicsWorld()
+    : world_(std::make_unique<b2World>(b2Vec2(0, 0))),
+      listener_(std::make_unique<Listener>(*this)),
+      filter_(std::make_unique<Filter>(*this)) {
+    world_->SetContactListener(listener_.get());
+    world_->SetContactFilter(filter_.get());
+    for (int i = 0; i < kLayerCount; ++i) masks_[i] = ~(1u << kRaycastOnlyLayer);
+    masks_[kRaycastOnlyLayer] = 0;
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Components that outlive the world (nodes kept outside the scene) must not reach into it.
+    world_->SetContactListener(nullptr);
+    world_->SetContactFilter(nullptr);
+    for (Collider2D* c : colliders_) {
+        c->fixtures_.clear();
+        c->pieces_.clear();
+        c->ownBody_ = nullptr;
+        c->attached_ = nullptr;
+        c->mode_ = Collider2D::Mode::None;
+        c->world_ = nullptr;
+        c->slot_ = -1;
+    }
+    for (Rigidbody2D* rb : bodies_) {
+        rb->body_ = nullptr;
+        rb->colliders_.clear();
+        rb->world_ = nullptr;
+        rb->slot_ = -1;
+    }
+    world_.reset();
+}
+
+void PhysicsWorld::SetGravity(Vec2 g) {
+    world_->SetGravity({g.x, g.y});
+    for (b2Body* b = world_->GetBodyList(); b; b = b->GetNext())
+        if (b->GetType() == b2_dynamicBody) b->SetAwake(true);
+}
+
+Vec2 PhysicsWorld::Gravity() const {
+    b2Vec2 g = world_->GetGravity();
+    return {g.x, g.y};
+}
+
+void PhysicsWorld::SetIterations(int velocityIterations, int positionIterations) {
+    velocityIterations_ = std::max(1, velocityIterations);
+    positionIterations_ = std::max(1, positionIterations);
+}
+
+void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
+    if (a < 0 || a >= kLayerCount || b < 0 || b >= kLayerCount) {
+        LogWarning("SetLayerCollision: layer out of range (" + std::to_string(a) + ", " + std::to_string(b) + ")");
+        return;
+    }
+    if (collide) {
+        masks_[a] |= 1u << b;
+        masks_[b] |= 1u << a;
+    } else {
+        masks_[a] &= ~(1u << b);
+        masks_[b] &= ~(1u << a);
+    }
+    filtersDirty_ = true;
+}
+
+bool PhysicsWorld::GetLayerCollision(int a, int b) const {
+    if (a < 0 || a >= kLayerCount || b < 0 || b >= kLayerCount) return false;
+    return InMask(masks_[a], b);
+}
+
+uint32_t PhysicsWorld::LayerCollisionMask(int layer) const {
+    return layer >= 0 && layer < kLayerCount ? masks_[layer] : 0;
+}
+
+int PhysicsWorld::BodyCount() const { return world_->GetBodyCount(); }
+
+bool PhysicsWorld::WorldUsable(const char* what) const {
+    if (!stepping_) return true;
+    LogError(std::string(what) + " while the physics world is stepping; ignored");
+    return false;
+}
+
+void PhysicsWorld::Register(Rigidbody2D* rb) {
+    if (rb->world_) return;
+    rb->world_ = this;
+    rb->slot_ = int(bodies_.size());
+    bodies_.push_back(rb);
+    structureDirty_ = true;
+}
+
+void PhysicsWorld::Unregister(Rigidbody2D* rb) {
+    if (rb->world_ != this || rb->slot_ < 0) return;
+    Rigidbody2D* last = bodies_.back();
+    bodies_[rb->slot_] = last;
+    last->slot_ = rb->slot_;
+    bodies_.pop_back();
+    rb->slot_ = -1;
+    rb->world_ = nullptr;
+    structureDirty_ = true;
+}
+
+void PhysicsWorld::Register(Collider2D* c) {
+    if (c->world_) return;
+    c->world_ = this;
+    c->slot_ = int(colliders_.size());
+    c->rebuild_ = true;
+    colliders_.push_back(c);
+}
+
+void PhysicsWorld::Unregister(Collider2D* c) {
+    if (c->world_ != this || c->slot_ < 0) return;
+    Collider2D* last = colliders_.back();
+    colliders_[c->slot_] = last;
+    last->slot_ = c->slot_;
+    colliders_.pop_back();
+    c->slot_ = -1;
+    c->world_ = nullptr;
+}
+
+void PhysicsWorld::SyncTransforms() { Sync(); }
+
+void PhysicsWorld::Sync() {
+    if (stepping_) return;
+    for (Rigidbody2D* rb : bodies_)
+        if (!rb->body_ && rb->simulated_) {
+            rb->CreateBody();
+            structureDirty_ = true;
+        }
+    bool structure = structureDirty_;
+    structureDirty_ = false;
+    for (Collider2D* c : colliders_)
+        if (structure || c->rebuild_) c->Resolve();
+
+    // Node transforms into Box2D. A body whose node was moved by code since the body last wrote it
+    // jumps to the node and keeps its velocity.
+    for (Rigidbody2D* rb : bodies_) {
+        if (!rb->body_) continue;
+        Node* n = rb->node();
+        Affine m = n->LocalToWorld();
+        Vec2 pos{m.tx, m.ty};
+        float rot = n->WorldRotation();
+        if ((pos - rb->syncedPos_).SqrLength() > kMovedTolerance * kMovedTolerance ||
+            std::fabs(rot - rb->syncedRot_) > kTurnedTolerance) {
+            rb->body_->SetTransform(ToWorld(pos), rot * kDeg2Rad);
+            rb->syncedPos_ = pos;
+            rb->syncedRot_ = rot;
+        }
+        rb->nodeWorld_ = m;
+        rb->frameInverse_ = Affine::TRS(pos, rot, {1, 1}).Inverse();
+    }
+    for (Collider2D* c : colliders_) {
+        if (c->mode_ == Collider2D::Mode::None) continue;
+        if (Rigidbody2D* rb = c->attached_) {
+            const Affine& world = c->node() == rb->node() ? rb->nodeWorld_ : c->node()->LocalToWorld();
+            c->SyncStep(rb->frameInverse_, world);
+            if (c->ownBody_) {
+                // Trigger proxy of a non-dynamic body: same pose and motion as the body it belongs to.
+                b2Body* host = rb->body_;
+                const b2Transform& hx = host->GetTransform();
+                const b2Transform& px = c->ownBody_->GetTransform();
+                if (hx.p.x != px.p.x || hx.p.y != px.p.y || host->GetAngle() != c->ownBody_->GetAngle())
+                    c->ownBody_->SetTransform(hx.p, host->GetAngle());
+                c->ownBody_->SetLinearVelocity(host->GetLinearVelocity());
+                c->ownBody_->SetAngularVelocity(host->GetAngularVelocity());
+            }
+        } else {
+            Node* n = c->node();
+            Affine m = n->LocalToWorld();
+            Vec2 pos{m.tx, m.ty};
+            float rot = n->WorldRotation();
+            c->SyncOwnBody(pos, rot);
+            c->SyncStep(Affine::TRS(pos, rot, {1, 1}).Inverse(), m);
+        }
+    }
+    if (filtersDirty_) {
+        filtersDirty_ = false;
+        for (Collider2D* c : colliders_)
+            for (b2Fixture* f : c->fixtures_) f->Refilter();
+    }
+}
+
+void PhysicsWorld::Step(float dt) {
+    if (dt <= 0 || !WorldUsable("Step")) return;
+    Sync();
+    for (Rigidbody2D* rb : bodies_) {
+        b2Body* b = rb->body_;
+        if (!b) continue;
+        if (rb->movePosition_ || rb->moveRotation_) {
+            if (b->GetType() == b2_staticBody) {
+                b2Vec2 p = rb->movePosition_ ? ToWorld(*rb->movePosition_) : b->GetPosition();
+                float a = rb->moveRotation_ ? *rb->moveRotation_ * kDeg2Rad : b->GetAngle();
+                b->SetTransform(p, a);
+                rb->movePosition_.reset();
+                rb->moveRotation_.reset();
+            } else {
+                b2Vec2 v = b->GetLinearVelocity();
+                rb->savedVelocity_ = {v.x, v.y};
+                rb->savedAngular_ = b->GetAngularVelocity();
+                if (rb->movePosition_) {
+                    b2Vec2 d = ToWorld(*rb->movePosition_) - b->GetPosition();
+                    b->SetLinearVelocity((1.0f / dt) * d);
+                }
+                if (rb->moveRotation_) b->SetAngularVelocity((*rb->moveRotation_ * kDeg2Rad - b->GetAngle()) / dt);
+                rb->moving_ = true;
+            }
+        }
+        const b2Vec2& p = b->GetPosition();
+        rb->preX_ = p.x;
+        rb->preY_ = p.y;
+        rb->preAngle_ = b->GetAngle();
+    }
+
+    stepping_ = true;
+    world_->Step(dt, velocityIterations_, positionIterations_);
+    stepping_ = false;
+    lastDt_ = dt;
+    ++stepCount_;
+
+    // Bodies that moved write their pose back to their nodes.
+    for (Rigidbody2D* rb : bodies_) {
+        b2Body* b = rb->body_;
+        if (!b) continue;
+        if (rb->moving_) {
+            b->SetLinearVelocity({rb->savedVelocity_.x, rb->savedVelocity_.y});
+            b->SetAngularVelocity(rb->savedAngular_);
+            rb->movePosition_.reset();
+            rb->moveRotation_.reset();
+            rb->moving_ = false;
+        }
+        const b2Vec2& p = b->GetPosition();
+        float angle = b->GetAngle();
+        bool moved = p.x != rb->preX_ || p.y != rb->preY_;
+        bool turned = angle != rb->preAngle_;
+        if (!moved && !turned) continue;
+        Node* n = rb->node();
+        if (moved) {
+            Vec2 cp = ToCanvas(p);
+            n->SetWorldPosition(cp);
+            rb->syncedPos_ = cp;
+        }
+        if (turned) {
+            float deg = angle * kRad2Deg;
+            n->SetWorldRotation(deg);
+            rb->syncedRot_ = deg;
+        }
+    }
+}
+
+void PhysicsWorld::DeliverCallbacks() {
+    // Handlers may switch colliders off, which ends their contacts at once: those exits are
+    // delivered in a further round of the same call.
+    for (int round = 0; round < 4 && !queue_.empty(); ++round) {
+        delivering_.clear();
+        delivering_.swap(queue_);
+        for (size_t i = 0; i < delivering_.size(); ++i) Deliver(delivering_[i]);
+        delivering_.clear();
+    }
+}
+
+
+void PhysicsWorld::Deliver(const Event& e) {
+    Collider2D* a = e.a.get();
+    Collider2D* b = e.b.get();
+    bool enter = e.kind == Event::Kind::CollisionEnter || e.kind == Event::Kind::TriggerEnter;
+    uint64_t keyAB = (uint64_t(e.genA) << 32) | e.genB;
+    uint64_t keyBA = (uint64_t(e.genB) << 32) | e.genA;
+    if (!enter) {
+        // An exit reaches a side only if its enter did.
+        bool aEntered = entered_.erase(keyAB) > 0;
+        bool bEntered = entered_.erase(keyBA) > 0;
+        if (!a || !b) return;
+        if (aEntered && a->IsCurrent(e.genA)) DeliverSide(e, true);
+        if (bEntered && e.a.get() && e.b.get() && b->IsCurrent(e.genB))
+            DeliverSide(e, false);
+        return;
+    }
+    // Enters of colliders switched off or rebuilt since the step are dropped.
+    if (!a || !b) return;
+    if (!a->IsCurrent(e.genA) ||
+        !b->IsCurrent(e.genB))
+        return;
+    entered_.insert(keyAB);
+    DeliverSide(e, true);
+    // The first side's handlers may have switched the second off.
+    if (e.a.get() && (b = e.b.get()) && b->IsCurrent(e.genB)) {
+        entered_.insert(keyBA);
+        DeliverSide(e, false);
+    }
+}
+
+void PhysicsWorld::DeliverSide(const Event& e, bool sideA) {
+    Collider2D* self = sideA ? e.a.get() : e.b.get();
+    Collider2D* other = sideA ? e.b.get() : e.a.get();
+    if (!self || !other) return;
+    Node* node = self->node();
+    if (!node) return;
+    // Handlers may add, remove or destroy components: call through weak handles taken beforehand.
+    std::vector<Ref<Component>> receivers;
+    receivers.reserve(node->Components().size() + 2);
+    for (auto& c : node->Components()) receivers.emplace_back(c.get());
+    Rigidbody2D* rb = self->attached_;
+    if (rb && rb->node() && rb->node() != node)
+        for (auto& c : rb->node()->Components()) receivers.emplace_back(c.get());
+
+    switch (e.kind) {
+        case Event::Kind::TriggerEnter:
+            for (auto& r : receivers)
+                if (Component* c = r.get(); c && !c->node()->Destroying()) c->OnTriggerEnter2D(other);
+            return;
+        case Event::Kind::TriggerExit:
+            for (auto& r : receivers)
+                if (Component* c = r.get(); c && !c->node()->Destroying()) c->OnTriggerExit2D(other);
+            return;
+        default: break;
+    }
+    Collision2D col;
+    col.collider = other;
+    col.node = other->node();
+    col.rigidbody = other->attached_;
+    col.ownCollider = self;
+    col.pointCount = e.pointCount;
+    col.points = e.points;
+    // The manifold normal points from a to b; each side is told the direction away from the other.
+    col.normal = sideA ? -e.normal : e.normal;
+    col.relativeVelocity = sideA ? e.velA - e.velB : e.velB - e.velA;
+    bool isEnter = e.kind == Event::Kind::CollisionEnter;
+    for (auto& r : receivers) {
+        Component* c = r.get();
+        if (!c || c->node()->Destroying()) continue;
+        if (isEnter) c->OnCollisionEnter2D(col);
+        else c->OnCollisionExit2D(col);
+    }
+}
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float distance, uint32_t layerMask,
+                                                bool hitTriggers) {
+    Vec2 d = direction.Normalized();
+    if (!(distance > 0) || d.SqrLength() == 0 || !WorldUsable("Raycast")) return std::nullopt;
+    Sync();
+    b2Vec2 p1 = ToWorld(origin), p2 = ToWorld(origin + d * distance);
+    if (b2DistanceSquared(p1, p2) < 1e-12f) return std::nullopt;
+
+    struct Callback : b2RayCastCallback {
+        uint32_t mask;
+        bool triggers;
+        std::optional<RaycastHit> best;
+        float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+            Collider2D* c = ColliderOf(f);
+            if (!c || !c->node()) return -1;
+            if (!InMask(mask, c->node()->Layer())) return -1;
+            if (f->IsSensor() && !triggers) return -1;
+            if (!best || fraction < best->fraction) {
+                RaycastHit h;
+                h.point = ToCanvas(point);
+                h.normal = {normal.x, normal.y};
+                h.fraction = fraction;
+                h.collider = c;
+                h.node = c->node();
+                h.rigidbody = c->AttachedRigidbody();
+                best = h;
+            }
+            return fraction;  // only closer hits from now on
+        }
+    } cb;
+    cb.mask = layerMask;
+    cb.triggers = hitTriggers;
+    world_->RayCast(&cb, p1, p2);
+    if (cb.best) cb.best->distance = cb.best->fraction * distance;
+    return cb.best;
+}
+
+Collider2D* PhysicsWorld::OverlapPoint(Vec2 point, uint32_t layerMask, bool hitTriggers) {
+    if (!WorldUsable("OverlapPoint")) return nullptr;
+    Sync();
+    struct Callback : b2QueryCallback {
+        b2Vec2 p;
+        uint32_t mask;
+        bool triggers;
+        Collider2D* found = nullptr;
+        bool ReportFixture(b2Fixture* f) override {
+            Collider2D* c = ColliderOf(f);
+            if (!c || !c->node() || !InMask(mask, c->node()->Layer())) return true;
+            if (f->IsSensor() && !triggers) return true;
+            if (!f->TestPoint(p)) return true;
+            found = c;
+            return false;
+        }
+    } cb;
+    cb.p = ToWorld(point);
+    cb.mask = layerMask;
+    cb.triggers = hitTriggers;
+    b2AABB box;
+    box.lowerBound = cb.p - b2Vec2(1e-4f, 1e-4f);
+    box.upperBound = cb.p + b2Vec2(1e-4f, 1e-4f);
+    world_->QueryAABB(&cb, box);
+    return cb.found;
+}
+
+std::vector<Collider2D*> PhysicsWorld::OverlapCircleAll(Vec2 center, float radius, uint32_t layerMask,
+                                                        bool hitTriggers) {
+    std::vector<Collider2D*> out;
+    if (!(radius > 0) || !WorldUsable("OverlapCircle")) return out;
+    Sync();
+    struct Callback : b2QueryCallback {
+        b2CircleShape circle;
+        b2Transform xf;
+        uint32_t mask;
+        bool triggers;
+        std::vector<Collider2D*>* out;
+        bool ReportFixture(b2Fixture* f) override {
+            Collider2D* c = ColliderOf(f);
+            if (!c || !c->node() || !InMask(mask, c->node()->Layer())) return true;
+            if (f->IsSensor() && !triggers) return true;
+            if (std::find(out->begin(), out->end(), c) != out->end()) return true;
+            const b2Shape* s = f->GetShape();
+            for (int i = 0; i < s->GetChildCount(); ++i)
+                if (b2TestOverlap(&circle, 0, s, i, xf, f->GetBody()->GetTransform())) {
+                    out->push_back(c);
+                    break;
+                }
+            return true;
+        }
+    } cb;
+    cb.circle.m_radius = radius / kPixelsPerUnit;
+    cb.xf.Set(ToWorld(center), 0);
+    cb.mask = layerMask;
+    cb.triggers = hitTriggers;
+    cb.out = &out;
+    b2AABB box;
+    b2Vec2 r(cb.circle.m_radius, cb.circle.m_radius);
+    box.lowerBound = cb.xf.p - r;
+    box.upperBound = cb.xf.p + r;
+    world_->QueryAABB(&cb, box);
+    return out;
+}
+
+Collider2D* PhysicsWorld::OverlapCircle(Vec2 center, float radius, uint32_t layerMask, bool hitTriggers) {
+    auto all = OverlapCircleAll(center, radius, layerMask, hitTriggers);
+    return all.empty() ? nullptr : all.front();
+}
+
+// ---------------------------------------------------------------- Rigidbody2D
+
+Rigidbody2D::~Rigidbody2D() {
+    if (world_) {
+        if (body_) DestroyBody();
+        world_->Unregister(this);
+    }
+}
+
+void Rigidbody2D::OnEnable() {
+    if (auto* eng = Engine::Current()) eng->Physics().Register(this);
+}
+
+void Rigidbody2D::OnDisable() {
+    if (!world_) return;
+    if (body_) DestroyBody();
+    world_->Unregister(this);
+}
+
+void Rigidbody2D::CreateBody() {
+    if (body_ || !world_ || !node()) return;
+    Vec2 pos = node()->WorldPosition();
+    float rot = node()->WorldRotation();
+    b2BodyDef def;
+    def.type = ToBox2D(type_);
+    def.position = ToWorld(pos);
+    def.angle = rot * kDeg2Rad;
+    def.linearVelocity = {velocity_.x, velocity_.y};
+    def.angularVelocity = angularVelocity_ * kDeg2Rad;
+    def.linearDamping = linearDamping_;
+    def.angularDamping = angularDamping_;
+    def.allowSleep = sleepingAllowed_;
+    def.awake = true;
+    def.fixedRotation = fixedRotation_;
+    def.bullet = bullet_;
+    def.gravityScale = gravityScale_;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(this);
+    body_ = world_->world_->CreateBody(&def);
+    syncedPos_ = pos;
+    syncedRot_ = rot;
+    if (pendingForce_.SqrLength() > 0) body_->ApplyForceToCenter({pendingForce_.x, pendingForce_.y}, true);
+    if (pendingImpulse_.SqrLength() > 0)
+        body_->ApplyLinearImpulseToCenter({pendingImpulse_.x, pendingImpulse_.y}, true);
+    if (pendingTorque_ != 0) body_->ApplyTorque(pendingTorque_, true);
+    pendingForce_ = pendingImpulse_ = {};
+    pendingTorque_ = 0;
+}
+
+void Rigidbody2D::CaptureState() {
+    if (!body_) return;
+    b2Vec2 v = body_->GetLinearVelocity();
+    velocity_ = {v.x, v.y};
+    angularVelocity_ = body_->GetAngularVelocity() * kRad2Deg;
+}
+
+void Rigidbody2D::DestroyBody() {
+    if (!body_ || !world_ || !world_->WorldUsable("Removing a body")) return;
+    CaptureState();
+    auto attached = colliders_;
+    for (Collider2D* c : attached) {
+        c->Teardown();
+        c->rebuild_ = true;
+    }
+    colliders_.clear();
+    world_->world_->DestroyBody(body_);
+    body_ = nullptr;
+    world_->structureDirty_ = true;
+}
+
+void Rigidbody2D::SetBodyType(BodyType t) {
+    if (t == type_) return;
+    type_ = t;
+    if (body_) body_->SetType(ToBox2D(t));
+    if (world_) world_->structureDirty_ = true;  // triggers on it may need a proxy now, or no longer
+}
+
+void Rigidbody2D::SetGravityScale(float s) {
+    gravityScale_ = s;
+    if (body_) body_->SetGravityScale(s);
+}
+
+void Rigidbody2D::SetBullet(bool on) {
+    bullet_ = on;
+    if (body_) body_->SetBullet(on);
+}
+
+void Rigidbody2D::SetFixedRotation(bool on) {
+    fixedRotation_ = on;
+    if (body_) body_->SetFixedRotation(on);
+}
+
+void Rigidbody2D::SetSimulated(bool on) {
+    if (on == simulated_) return;
+    simulated_ = on;
+    if (!on && body_) DestroyBody();
+    if (world_) world_->structureDirty_ = true;
+}
+
+void Rigidbody2D::SetLinearDamping(float d) {
+    linearDamping_ = d;
+    if (body_) body_->SetLinearDamping(d);
+}
+
+void Rigidbody2D::SetAngularDamping(float d) {
+    angularDamping_ = d;
+    if (body_) body_->SetAngularDamping(d);
+}
+
+void Rigidbody2D::SetSleepingAllowed(bool on) {
+    sleepingAllowed_ = on;
+    if (body_) body_->SetSleepingAllowed(on);
+}
+
+Vec2 Rigidbody2D::Velocity() const {
+    if (!body_) return type_ == BodyType::Static ? Vec2{} : velocity_;
+    b2Vec2 v = body_->GetLinearVelocity();
+    return {v.x, v.y};
+}
+
+void Rigidbody2D::SetVelocity(Vec2 v) {
+    velocity_ = v;
+    if (body_) body_->SetLinearVelocity({v.x, v.y});
+}
+
+float Rigidbody2D::AngularVelocity() const {
+    if (!body_) return type_ == BodyType::Static ? 0 : angularVelocity_;
+    return body_->GetAngularVelocity() * kRad2Deg;
+}
+
+void Rigidbody2D::SetAngularVelocity(float degPerSec) {
+    angularVelocity_ = degPerSec;
+    if (body_) body_->SetAngularVelocity(degPerSec * kDeg2Rad);
+}
+
+void Rigidbody2D::AddForce(Vec2 force) {
+    if (body_) body_->ApplyForceToCenter({force.x, force.y}, true);
+    else pendingForce_ += force;
+}
+
+void Rigidbody2D::AddImpulse(Vec2 impulse) {
+    if (body_) body_->ApplyLinearImpulseToCenter({impulse.x, impulse.y}, true);
+    else pendingImpulse_ += impulse;
+}
+
+void Rigidbody2D::AddTorque(float torque) {
+    if (body_) body_->ApplyTorque(torque, true);
+    else pendingTorque_ += torque;
+}
+
+void Rigidbody2D::MovePosition(Vec2 position) { movePosition_ = position; }
+void Rigidbody2D::MoveRotation(float degrees) { moveRotation_ = degrees; }
+
+Vec2 Rigidbody2D::Position() const {
+    if (body_) return ToCanvas(body_->GetPosition());
+    return node() ? node()->WorldPosition() : Vec2{};
+}
+
+float Rigidbody2D::Rotation() const {
+    if (body_) return body_->GetAngle() * kRad2Deg;
+    return node() ? node()->WorldRotation() : 0;
+}
+
+float Rigidbody2D::Mass() const { return body_ ? body_->GetMass() : 0; }
+bool Rigidbody2D::IsAwake() const { return body_ && body_->IsAwake(); }
+void Rigidbody2D::WakeUp() {
+    if (body_) body_->SetAwake(true);
+}
+
+}  // namespace engine
