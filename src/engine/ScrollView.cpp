@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/Engine.h"
+#include "engine/Template.h"
 
 namespace engine {
 namespace {
@@ -252,6 +253,163 @@ void ScrollView::NotifyIfMoved() {
     if (!first && c) onValueChanged.Invoke(NormalizedPosition());
 }
 
+// ---------------------------------------------------------------- RecyclingGridList
+
+ScrollView* RecyclingGridList::Scroll() const {
+    if (ScrollView* s = scrollView.get()) return s;
+    return GetComponent<ScrollView>();
+}
+
+void RecyclingGridList::InitGridView(int itemCount, int columns, Vec2 padding, Vec2 itemSize, ItemProvider provider) {
+    provider_ = std::move(provider);
+    itemCount_ = std::max(0, itemCount);
+    columns_ = std::max(1, columns);
+    padding_ = padding;
+    itemSize_ = itemSize;
+    Layout();
+    UpdateShown(true);
+}
+
+void RecyclingGridList::SetListItemCount(int count) {
+    itemCount_ = std::max(0, count);
+    Layout();
+    UpdateShown(true);
+}
+
+void RecyclingGridList::Layout() {
+    ScrollView* s = Scroll();
+    Node* content = s ? s->content.get() : nullptr;
+    if (!content) return;
+    int rows = (itemCount_ + columns_ - 1) / columns_;
+    float height = rows > 0 ? padding_.y + float(rows) * (itemSize_.y + padding_.y) : 0.f;
+    content->SetSize({content->Size().x, height});
+}
+
+Vec2 RecyclingGridList::CellTopLeft(int index) const {
+    Node* content = Scroll()->content.get();
+    int r = index / columns_, c = index % columns_;
+    float total = float(columns_) * itemSize_.x + float(columns_ - 1) * padding_.x;
+    float x0 = (content->Size().x - total) * 0.5f;
+    return {x0 + float(c) * (itemSize_.x + padding_.x), padding_.y + float(r) * (itemSize_.y + padding_.y)};
+}
+
+Node* RecyclingGridList::NewListItem(const std::string& templateName) {
+    ScrollView* s = Scroll();
+    Node* content = s ? s->content.get() : nullptr;
+    if (!content) return nullptr;
+    auto& idle = pool_[templateName];
+    while (!idle.empty()) {
+        Ref<Node> r = idle.back();
+        idle.pop_back();
+        if (Node* n = r.get(); n && !n->DestroyQueued()) {
+            n->SetActive(true);
+            return n;
+        }
+    }
+    Node* n = itemFactory ? itemFactory(templateName, content) : Templates::Instantiate("Prefabs/" + templateName, content);
+    if (!n) return nullptr;  // the loader has said why
+    if (n->Parent() != content) n->SetParent(content);
+    templateOf_[n] = Origin{n, templateName};
+    ++created_;
+    return n;
+}
+
+void RecyclingGridList::Recycle(Node* item) {
+    if (!item) return;
+    auto it = templateOf_.find(item);
+    if (it == templateOf_.end() || it->second.node.get() != item) {
+        // Not one of ours: nothing to pool it under.
+        if (it != templateOf_.end()) templateOf_.erase(it);
+        Node::Destroy(item);
+        return;
+    }
+    item->SetActive(false);
+    pool_[it->second.templateName].emplace_back(item);
+}
+
+void RecyclingGridList::UpdateShown(bool refresh) {
+    ScrollView* s = Scroll();
+    Node* content = s ? s->content.get() : nullptr;
+    if (updating_ || !provider_ || !content) return;
+    updating_ = true;
+    if (refresh) {
+        for (auto& [i, r] : shown_) Recycle(r.get());
+        shown_.clear();
+    }
+    Rect vb = s->ViewBounds(), cb = s->ContentBounds();
+    float scrolled = (cb.y + cb.h) - (vb.y + vb.h);  // how far the content's top is above the view's
+    float step = itemSize_.y + padding_.y;
+    int rows = (itemCount_ + columns_ - 1) / columns_;
+    int firstRow = 0, lastRow = -1;
+    if (rows > 0 && step > 0) {
+        firstRow = std::clamp(int(std::floor((scrolled - padding_.y) / step)) - 1, 0, rows - 1);
+        lastRow = std::clamp(int(std::floor((scrolled + vb.h - padding_.y) / step)) + 1, 0, rows - 1);
+    }
+    int first = firstRow * columns_;
+    int last = std::min(itemCount_ - 1, (lastRow + 1) * columns_ - 1);
+    for (auto it = shown_.begin(); it != shown_.end();) {
+        if (!it->second || it->first < first || it->first > last) {
+            Recycle(it->second.get());
+            it = shown_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (int i = first; i <= last && i < itemCount_; ++i) {
+        if (shown_.count(i)) continue;
+        Node* item = provider_(*this, i);
+        if (!item) {
+            // The provider has no item here: the grid ends at this slot.
+            itemCount_ = i;
+            Layout();
+            for (auto it = shown_.lower_bound(i); it != shown_.end();) {
+                Recycle(it->second.get());
+                it = shown_.erase(it);
+            }
+            break;
+        }
+        if (item->Parent() != content) item->SetParent(content);
+        if (!item->ActiveSelf()) item->SetActive(true);
+        Vec2 tl = CellTopLeft(i);
+        Vec2 size = item->Size(), pivot = item->Rect().pivot;
+        item->SetAnchors({0, 1}, {0, 1});
+        item->SetSizeDelta(size);
+        item->SetAnchoredPosition({tl.x + itemSize_.x * 0.5f + (pivot.x - 0.5f) * size.x,
+                                   -(tl.y + itemSize_.y * 0.5f) + (pivot.y - 0.5f) * size.y});
+        shown_[i] = item;
+    }
+    updating_ = false;
+}
+
+void RecyclingGridList::RefreshAllShownItem() { UpdateShown(true); }
+
+Node* RecyclingGridList::GetShownItemByItemIndex(int index) const {
+    auto it = shown_.find(index);
+    return it == shown_.end() ? nullptr : it->second.get();
+}
+
+std::vector<int> RecyclingGridList::ShownIndices() const {
+    std::vector<int> out;
+    for (auto& [i, r] : shown_)
+        if (r) out.push_back(i);
+    return out;
+}
+
+void RecyclingGridList::MovePanelToItemIndex(int index) {
+    ScrollView* s = Scroll();
+    Node* content = s ? s->content.get() : nullptr;
+    if (!content || itemCount_ <= 0) return;
+    index = std::clamp(index, 0, itemCount_ - 1);
+    Rect vb = s->ViewBounds(), cb = s->ContentBounds();
+    float scrolled = (cb.y + cb.h) - (vb.y + vb.h);
+    float target = float(index / columns_) * (itemSize_.y + padding_.y);
+    target = std::clamp(target, 0.f, std::max(0.f, cb.h - vb.h));
+    s->StopMovement();
+    s->SetContentPosition(s->ContentPosition() + Vec2{0, target - scrolled});
+    UpdateShown(false);
+}
+
 PELLORIA_COMPONENT(ScrollView);
+PELLORIA_COMPONENT(RecyclingGridList);
 
 }  // namespace engine

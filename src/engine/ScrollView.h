@@ -8,6 +8,11 @@
 // Template keys: "content", "viewport" (node paths; viewport default: the scroll view's own node),
 // "horizontal", "vertical", "movementType": "unrestricted" | "elastic" | "clamped", "elasticity",
 // "inertia", "decelerationRate", "onValueChanged" (code only).
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "engine/Event.h"
 #include "engine/EventSystem.h"
 #include "engine/Registry.h"
@@ -102,6 +107,70 @@ private:
     Vec2 prevPosition_;
     Rect prevView_, prevContent_;
     Ref<Node> prevContentNode_;
+};
+
+// A vertical scrolling grid for long lists: it asks for the item of a slot only while that slot is in
+// view (plus one row either side), and hands items that leave the view back to a pool by template
+// name, so a thousand slots cost a screenful of objects.
+//
+// The provider returns the item for a slot, normally taken with NewListItem(templateName) and filled
+// in; returning null ends the grid at that slot. Items are placed in cells of `itemSize` with
+// `padding` between them (and around them at the top and bottom), centred across the content, which
+// is resized to hold every row. Needs a ScrollView (its own node's by default) whose content has its
+// pivot at the top.
+class RecyclingGridList : public Component {
+public:
+    using ItemProvider = std::function<Node*(RecyclingGridList& list, int index)>;
+
+    Ref<ScrollView> scrollView;
+    // Makes a new item for a template name; default: instantiates "Prefabs/<name>" under `parent`.
+    std::function<Node*(const std::string& name, Node* parent)> itemFactory;
+
+    void InitGridView(int itemCount, int columns, Vec2 padding, Vec2 itemSize, ItemProvider provider);
+    int ItemCount() const { return itemCount_; }
+    int Columns() const { return columns_; }
+    // Changes the slot count; shown items are asked for again.
+    void SetListItemCount(int count);
+
+    // An idle item of that template (activated), or a new one.
+    Node* NewListItem(const std::string& templateName);
+    // Asks the provider again for every shown slot.
+    void RefreshAllShownItem();
+    // The item shown for a slot, or null when the slot is not in view.
+    Node* GetShownItemByItemIndex(int index) const;
+    // Scrolls so that the row of `index` is at the top of the view (clamped to the content).
+    void MovePanelToItemIndex(int index);
+    // Slots shown now, in order.
+    std::vector<int> ShownIndices() const;
+    // Items made so far (shown and idle).
+    int CreatedItemCount() const { return created_; }
+
+    void LateUpdate() override { UpdateShown(false); }
+
+    template <class C>
+    static void Describe(ComponentType<C>& t) {
+        t.Field("scrollView", &RecyclingGridList::scrollView);
+    }
+
+private:
+    ScrollView* Scroll() const;
+    void Layout();
+    void UpdateShown(bool refresh);
+    void Recycle(Node* item);
+    Vec2 CellTopLeft(int index) const;
+
+    ItemProvider provider_;
+    int itemCount_ = 0, columns_ = 1;
+    Vec2 padding_, itemSize_{100, 100};
+    std::map<int, Ref<Node>> shown_;
+    std::map<std::string, std::vector<Ref<Node>>> pool_;
+    struct Origin {
+        Ref<Node> node;  // the key's node while it lives (an address can be reused)
+        std::string templateName;
+    };
+    std::map<const Node*, Origin> templateOf_;
+    int created_ = 0;
+    bool updating_ = false;
 };
 
 }  // namespace engine

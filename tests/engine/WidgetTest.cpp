@@ -95,34 +95,43 @@ TEST_F(Widget, TapFiresClickOncePopupsBlockAndPressesMustEndOnTheButton) {
     Button* b = MakeButton(screen, "Play", {0, 0}, &clicks);
     Tap({10, 10});
     EXPECT_EQ(clicks, 1);
+    // The mouse (and the automation's tap) goes the same way.
+    eng.GetInput().InjectMouseButton(0, true, {-50, 20});
+    eng.RunFrames(1);
+    eng.GetInput().InjectMouseButton(0, false, {-50, 20});
+    eng.RunFrames(1);
+    EXPECT_EQ(clicks, 2);
     Tap({500, 500});  // beside the button
-    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(clicks, 2);
 
     // Pressed on the button, released elsewhere (and the other way round): no click.
     Down({0, 0});
     Up({0, 300});
     Down({0, 300});
     Up({0, 0});
-    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(clicks, 2);
 
     // A pop-up: a later full-screen sibling with a raycast background swallows the tap.
     Node* popup = Box(eng.SceneRoot(), "Popup", {0, 0}, {720, 1280});
     EXPECT_EQ(events.Raycast({0, 0})->node(), popup);
     Tap({0, 0});
-    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(clicks, 2);
     // A background that is no raycast target blocks nothing.
     popup->GetComponent<Panel>()->raycastTarget = false;
     Tap({0, 0});
-    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(clicks, 3);
     popup->GetComponent<Panel>()->raycastTarget = true;
     popup->SetActive(false);
     Tap({0, 0});
-    EXPECT_EQ(clicks, 3);
+    EXPECT_EQ(clicks, 4);
 
-    // Not interactable: pressed, but no click and no tint.
+    // Not interactable: no press look and no click.
     b->SetInteractable(false);
-    Tap({0, 0});
-    EXPECT_EQ(clicks, 3);
+    Down({0, 0});
+    EXPECT_FALSE(b->IsPressed());
+    EXPECT_EQ(b->GetComponent<Panel>()->color, Color::White());
+    Up({0, 0});
+    EXPECT_EQ(clicks, 4);
 }
 
 TEST_F(Widget, ButtonTintsAndScalesWhilePressedAndRestores) {
@@ -554,6 +563,72 @@ TEST_F(Widget, SafeAreaFollowsThePlatformInsets) {
         EXPECT_NEAR(view->Rect().anchorMax.y, 1 - 88.f / 1280, 1e-6);
         EXPECT_NEAR(view->Size().y, 1280 - 88 - 68, 1e-3);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Widget, RecyclingGridAsksOnlyForShownSlotsAndReusesItems) {
+    Node* view = Box(screen, "List", {0, 0}, {600, 600});
+    view->AddComponent<RectMask>();
+    Node* content = view->CreateChild("Content");
+    content->SetAnchors({0, 1}, {1, 1});
+    content->SetPivot({0.5f, 1});
+    auto* scroll = view->AddComponent<ScrollView>();
+    scroll->content = content;
+    scroll->horizontal = false;
+    scroll->movementType = ScrollView::MovementType::Clamped;
+    auto* grid = view->AddComponent<RecyclingGridList>();
+    grid->itemFactory = [this](const std::string& name, Node* parent) { return Box(parent, name, {0, 0}, {100, 100}); };
+
+    std::vector<int> asked;
+    grid->InitGridView(1000, 5, {20, 20}, {100, 100}, [&](RecyclingGridList& list, int index) -> Node* {
+        asked.push_back(index);
+        if (index >= 100) return nullptr;  // only a hundred records behind the slots
+        Node* item = list.NewListItem("Cell");
+        item->SetName("Cell" + std::to_string(index));
+        return item;
+    });
+    // Six rows of 120 reach into a 600 high view (one spare row below).
+    auto shown = grid->ShownIndices();
+    ASSERT_EQ(shown.size(), 30u);
+    EXPECT_EQ(shown.front(), 0);
+    EXPECT_EQ(shown.back(), 29);
+    EXPECT_EQ(asked.size(), 30u);
+    Rect r0 = grid->GetShownItemByItemIndex(0)->WorldRect();
+    Rect r7 = grid->GetShownItemByItemIndex(7)->WorldRect();  // row 1, column 2
+    EXPECT_NEAR(r0.x, -290, 1e-3);
+    EXPECT_NEAR(r0.y + r0.h, 280, 1e-3);
+    EXPECT_NEAR(r7.x, -50, 1e-3);
+    EXPECT_NEAR(r7.y + r7.h, 160, 1e-3);
+
+    grid->MovePanelToItemIndex(52);  // row 10 to the top
+    Rect r50 = grid->GetShownItemByItemIndex(50)->WorldRect();
+    EXPECT_NEAR(r50.y + r50.h, 280, 1e-3);
+    EXPECT_EQ(grid->GetShownItemByItemIndex(0), nullptr);
+    EXPECT_LE(grid->CreatedItemCount(), 40);  // at most 8 rows (6 in view, a spare either side): rows were reused
+
+    // Scrolling to the records' end finds the grid's real end.
+    grid->MovePanelToItemIndex(95);
+    eng.RunFrames(2);
+    EXPECT_EQ(grid->ItemCount(), 100);
+    EXPECT_NEAR(content->Size().y, 20 + 20 * 120, 1e-3);
+    EXPECT_EQ(grid->GetShownItemByItemIndex(100), nullptr);
+    EXPECT_NE(grid->GetShownItemByItemIndex(99), nullptr);
+    EXPECT_LE(scroll->ContentBounds().y, scroll->ViewBounds().y + 1e-3);  // clamped to the new end
+
+    // Back to the top by the scroll view: the same items come back, nothing new is made.
+    int created = grid->CreatedItemCount();
+    scroll->SetVerticalNormalizedPosition(1);
+    eng.RunFrames(1);
+    EXPECT_EQ(grid->ShownIndices().front(), 0);
+    EXPECT_EQ(grid->CreatedItemCount(), created);
+
+    asked.clear();
+    grid->RefreshAllShownItem();
+    EXPECT_EQ(asked.size(), grid->ShownIndices().size());
+    EXPECT_EQ(grid->CreatedItemCount(), created);
 }
 
 }  // namespace
