@@ -369,7 +369,7 @@ TextureRef RenderContext::CachedTexture(const std::string& key,
     return r_.Touch(r_.cache_[k] = e);
 }
 
-TextureRef RenderContext::SpriteTexture(const SpritePtr& sprite, float pixelW, float pixelH) {
+TextureRef RenderContext::SpriteTexture(const SpritePtr& sprite, float pixelW, float pixelH, bool exact) {
     if (!sprite) return {};
     std::string key;
     int reqW = 0, reqH = 0;
@@ -379,10 +379,9 @@ TextureRef RenderContext::SpriteTexture(const SpritePtr& sprite, float pixelW, f
         float nw = sprite->size.x, nh = sprite->size.y;
         if (nw > 0 && nh > 0) {
             float scale = std::max(std::fabs(pixelW) / nw, std::fabs(pixelH) / nh);
-            if (nw >= nh)
-                reqW = SizeBucket(nw * scale);
-            else
-                reqH = SizeBucket(nh * scale);
+            float side = (nw >= nh ? nw : nh) * scale;
+            int px = exact ? std::clamp(int(std::ceil(side - 0.01f)), 1, kMaxTextureSide) : SizeBucket(side);
+            (nw >= nh ? reqW : reqH) = px;
         }
         key = "svg:" + PtrKey(sprite.get()) + ":" + std::to_string(reqW) + "x" + std::to_string(reqH);
     }
@@ -446,9 +445,10 @@ void Renderer::Quad(SDL_Texture* tex, const Vec2 px[4], const Vec2 uv[4], Color 
     SDL_Color col = ToSdl(c);
     if (col.a == 0) return;
     // Corners: 0 bottom-left, 1 bottom-right, 2 top-right, 3 top-left (of the quad's own space).
-    bool axisAligned = Near(px[0].y, px[1].y) && Near(px[3].y, px[2].y) && Near(px[0].x, px[3].x) &&
-                       Near(px[1].x, px[2].x) && Near(uv[0].y, uv[1].y) && Near(uv[3].y, uv[2].y) &&
-                       Near(uv[0].x, uv[3].x) && Near(uv[1].x, uv[2].x);
+    bool uvAligned = Near(uv[0].y, uv[1].y) && Near(uv[3].y, uv[2].y) && Near(uv[0].x, uv[3].x) &&
+                     Near(uv[1].x, uv[2].x);
+    bool axisAligned = uvAligned && Near(px[0].y, px[1].y) && Near(px[3].y, px[2].y) && Near(px[0].x, px[3].x) &&
+                       Near(px[1].x, px[2].x);
     ++stats_.batches;
     if (axisAligned) {
         float minx = std::min(px[0].x, px[1].x), maxx = std::max(px[0].x, px[1].x);
@@ -462,7 +462,10 @@ void Renderer::Quad(SDL_Texture* tex, const Vec2 px[4], const Vec2 uv[4], Color 
         SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
         if (!tex) {
             SDL_SetRenderDrawColor(sdl_, col.r, col.g, col.b, col.a);
+            // Opaque fills need no blending (much cheaper in the software renderer).
+            if (col.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
             SDL_RenderFillRect(sdl_, &dst);
+            if (col.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
             return;
         }
         // Which texture corner lands top-left decides the flips.
@@ -482,6 +485,29 @@ void Renderer::Quad(SDL_Texture* tex, const Vec2 px[4], const Vec2 uv[4], Color 
             SDL_RenderCopyEx(sdl_, tex, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
         else
             SDL_RenderCopy(sdl_, tex, &src, &dst);
+        return;
+    }
+    // A rotated rectangle of a whole texture region: RenderCopyEx filters it (the software renderer's
+    // triangles are not filtered, which leaves rotated edges ragged).
+    Vec2 e1 = px[1] - px[0], down = px[0] - px[3];
+    float w = e1.Length(), h = down.Length();
+    if (tex && uvAligned && w > 0.5f && h > 0.5f && std::fabs(Vec2::Dot(e1, down)) < 0.01f * w * h &&
+        (px[2] - (px[1] - down)).SqrLength() < 0.25f) {
+        bool flipH = uv[1].x < uv[0].x;
+        bool flipV = uv[3].y > uv[0].y;
+        if (Vec2::Cross(e1, down) < 0) flipV = !flipV;  // mirrored quad
+        float u0 = std::min(uv[0].x, uv[1].x), u1 = std::max(uv[0].x, uv[1].x);
+        float v0 = std::min(uv[0].y, uv[3].y), v1 = std::max(uv[0].y, uv[3].y);
+        int sx0 = int(std::lround(u0 * texW)), sx1 = std::max(sx0 + 1, int(std::lround(u1 * texW)));
+        int sy0 = int(std::lround(v0 * texH)), sy1 = std::max(sy0 + 1, int(std::lround(v1 * texH)));
+        SDL_Rect src{sx0, sy0, sx1 - sx0, sy1 - sy0};
+        Vec2 c = (px[0] + px[2]) * 0.5f;
+        SDL_FRect dst{c.x - w * 0.5f, c.y - h * 0.5f, w, h};
+        double angle = std::atan2(e1.y, e1.x) * double(kRad2Deg);
+        SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
+        SDL_SetTextureAlphaMod(tex, col.a);
+        int flip = (flipH ? SDL_FLIP_HORIZONTAL : 0) | (flipV ? SDL_FLIP_VERTICAL : 0);
+        SDL_RenderCopyExF(sdl_, tex, &src, &dst, angle, nullptr, SDL_RendererFlip(flip));
         return;
     }
     SDL_Vertex v[4];
@@ -512,7 +538,10 @@ void RenderContext::DrawSprite(const SpritePtr& sprite, const Affine& m, Rect re
     if (!sprite) return DrawQuad(m, rect, tint);
     if (Color{tint.r, tint.g, tint.b, tint.a * alpha_}.A8() == 0) return;
     Vec2 sc = m.Scale();
-    TextureRef tex = SpriteTexture(sprite, rect.w * sc.x * r_.scale_, rect.h * sc.y * r_.scale_);
+    // The software renderer samples rotated quads without filtering: a texture at the drawn size keeps
+    // their edges clean.
+    bool rotated = std::fabs(m.b) > 1e-4f || std::fabs(m.c) > 1e-4f;
+    TextureRef tex = SpriteTexture(sprite, rect.w * sc.x * r_.scale_, rect.h * sc.y * r_.scale_, rotated && r_.software_);
     if (!tex) return;
     tint.a *= alpha_;
     Vec2 px[4] = {r_.Px(m.Apply({rect.x, rect.y})), r_.Px(m.Apply({rect.x + rect.w, rect.y})),

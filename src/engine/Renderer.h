@@ -94,8 +94,9 @@ public:
     void DrawTriangles(SDL_Texture* texture, const DrawVertex* vertices, size_t vertexCount, const int* indices,
                        size_t indexCount);
 
-    // Texture of a sprite rasterised for a drawn size of `pixelW` x `pixelH` output pixels.
-    TextureRef SpriteTexture(const SpritePtr& sprite, float pixelW, float pixelH);
+    // Texture of a sprite rasterised for a drawn size of `pixelW` x `pixelH` output pixels (SVG sizes
+    // are rounded up to a few steps per octave unless `exact`).
+    TextureRef SpriteTexture(const SpritePtr& sprite, float pixelW, float pixelH, bool exact = false);
     // The soft round dot (white) used for default particles and line caps.
     TextureRef DotTexture();
     // A texture cached under `key`, made by `make` on a miss (the surface is freed by the cache; `meta`

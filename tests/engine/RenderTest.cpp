@@ -134,6 +134,41 @@ TEST_F(Render, RotatedQuadCoversTheDiamond) {
     EXPECT_TRUE(IsRed(At(px, PX(62), PY(0))));   // beyond the unrotated half-width, inside the diamond
     EXPECT_TRUE(IsRed(At(px, PX(0), PY(62))));
     EXPECT_TRUE(IsBlack(At(px, PX(45), PY(45))));  // the unrotated corner
+
+    // A sprite with a red left half, a blue right half and a green top band, turned a quarter
+    // counter-clockwise: its right side points up and its top points left, unless flipped or mirrored.
+    struct Case {
+        bool flipX, flipY;
+        Vec2 scale;
+        bool blueUp, greenLeft;
+    };
+    const Case cases[] = {
+        {false, false, {1, 1}, true, true},   {true, false, {1, 1}, false, true},
+        {false, false, {-1, 1}, false, true}, {true, false, {-1, 1}, true, true},
+        {false, false, {1, -1}, true, false}, {false, true, {1, 1}, true, false},
+    };
+    auto* sr = Add(eng.SceneRoot(), "Halves", {0, 300}, {0, 0})->AddComponent<SpriteRenderer>();
+    sr->sprite = SvgSprite(R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64">
+        <rect width="32" height="64" fill="#ff0000"/><rect x="32" width="32" height="64" fill="#0000ff"/>
+        <rect width="64" height="16" fill="#00ff00"/></svg>)",
+                           {64, 64});
+    sr->size = {120, 120};
+    sr->node()->SetLocalRotation(90);
+    auto isBlue = [](Rgb c) { return c.b > 200 && c.r < 40 && c.g < 40; };
+    auto isGreen = [](Rgb c) { return c.g > 200 && c.r < 40 && c.b < 40; };
+    for (const Case& c : cases) {
+        sr->flipX = c.flipX;
+        sr->flipY = c.flipY;
+        sr->node()->SetLocalScale(c.scale);
+        px = renderer->CaptureFrame();
+        std::string what = std::to_string(c.flipX) + std::to_string(c.flipY) + " scale " +
+                           std::to_string(c.scale.x) + "," + std::to_string(c.scale.y);
+        EXPECT_EQ(isBlue(At(px, PX(0), PY(340))), c.blueUp) << what;
+        EXPECT_EQ(IsRed(At(px, PX(0), PY(260))), c.blueUp) << what;
+        EXPECT_EQ(isGreen(At(px, PX(-45), PY(320))), c.greenLeft) << what;
+        EXPECT_EQ(isGreen(At(px, PX(45), PY(320))), !c.greenLeft) << what;
+        EXPECT_TRUE(IsBlack(At(px, PX(0), PY(300 + 70)))) << what;
+    }
 }
 
 TEST_F(Render, FillsCoverOnlyTheirPart) {
