@@ -153,7 +153,7 @@ void ScrollView::SetNormalizedAxis(int axis, float value) {
 
 void ScrollView::OnInitializePotentialDrag(PointerEventData&) { velocity_ = {}; }
 
-void ScrollView::OnBeginDrag(PointerEventData& e) {
+void ScrollView::BeginDrag(const PointerEventData& e) {
     if (!IsActiveAndEnabled() || !content || dragging_) return;
     dragging_ = true;
     dragPointer_ = e.pointerId;
@@ -162,7 +162,7 @@ void ScrollView::OnBeginDrag(PointerEventData& e) {
     contentStartPosition_ = ContentPosition();
 }
 
-void ScrollView::OnDrag(PointerEventData& e) {
+void ScrollView::Drag(const PointerEventData& e) {
     if (!dragging_ || e.pointerId != dragPointer_ || !IsActiveAndEnabled() || !content) return;
     Vec2 pointerDelta = ViewLocal(e.position) - pointerStartLocal_;
     Vec2 pos = contentStartPosition_ + pointerDelta;
@@ -176,7 +176,7 @@ void ScrollView::OnDrag(PointerEventData& e) {
     SetContentPosition(pos);
 }
 
-void ScrollView::OnEndDrag(PointerEventData& e) {
+void ScrollView::EndDrag(const PointerEventData& e) {
     if (e.pointerId != dragPointer_) return;
     dragging_ = false;
 }

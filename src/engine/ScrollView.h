@@ -7,7 +7,7 @@
 //
 // Template keys: "content", "viewport" (node paths; viewport default: the scroll view's own node),
 // "horizontal", "vertical", "movementType": "unrestricted" | "elastic" | "clamped", "elasticity",
-// "inertia", "decelerationRate", "onValueChanged" (code only).
+// "inertia", "decelerationRate", "takesPointerDrags"; onValueChanged is for code.
 #include <functional>
 #include <map>
 #include <string>
@@ -36,6 +36,9 @@ public:
     bool inertia = true;
     float decelerationRate = 0.135f;  // velocity is multiplied by rate^dt (0 stops at once)
     Event<Vec2> onValueChanged;      // normalized position, whenever the content moved
+    // False when a controller on the same node takes the drag events and passes them on through
+    // BeginDrag / Drag / EndDrag itself.
+    bool takesPointerDrags = true;
 
     Vec2 Velocity() const { return velocity_; }
     void SetVelocity(Vec2 v) { velocity_ = v; }
@@ -57,11 +60,21 @@ public:
     Rect ViewBounds() const;
     Rect ContentBounds() const;
 
-    // Drag input; public so a controller that takes the drag events itself can pass them on.
+    // Drag input as a controller passes it on.
+    void BeginDrag(const PointerEventData& e);
+    void Drag(const PointerEventData& e);
+    void EndDrag(const PointerEventData& e);
+
     void OnInitializePotentialDrag(PointerEventData& e) override;
-    void OnBeginDrag(PointerEventData& e) override;
-    void OnDrag(PointerEventData& e) override;
-    void OnEndDrag(PointerEventData& e) override;
+    void OnBeginDrag(PointerEventData& e) override {
+        if (takesPointerDrags) BeginDrag(e);
+    }
+    void OnDrag(PointerEventData& e) override {
+        if (takesPointerDrags) Drag(e);
+    }
+    void OnEndDrag(PointerEventData& e) override {
+        if (takesPointerDrags) EndDrag(e);
+    }
 
     void LateUpdate() override;
     void OnDisable() override;
@@ -79,6 +92,7 @@ public:
         t.Field("elasticity", &ScrollView::elasticity);
         t.Field("inertia", &ScrollView::inertia);
         t.Field("decelerationRate", &ScrollView::decelerationRate);
+        t.Field("takesPointerDrags", &ScrollView::takesPointerDrags);
         t.Custom("movementType", [](C& s, const Json& v, BindContext& ctx) {
             if (v == "unrestricted") return s.movementType = MovementType::Unrestricted, true;
             if (v == "elastic") return s.movementType = MovementType::Elastic, true;

@@ -213,6 +213,18 @@ TEST_F(Widget, DragsAndClicksOnOneNodeAreExclusive) {
     EXPECT_EQ(pad->log, (std::vector<std::string>{"click", "begin 0 50", "drag 50", "end 50"}));
 }
 
+// A paging controller next to a scroll view: takes the drags and passes them on.
+struct DragForwarder : Component, IBeginDragHandler, IDragHandler, IEndDragHandler {
+    ScrollView* scroll = nullptr;
+    int drags = 0;
+    void OnBeginDrag(PointerEventData& e) override { scroll->BeginDrag(e); }
+    void OnDrag(PointerEventData& e) override {
+        ++drags;
+        scroll->Drag(e);
+    }
+    void OnEndDrag(PointerEventData& e) override { scroll->EndDrag(e); }
+};
+
 // Scroll view of 400 x 400 over a content column whose top starts at the view's top.
 struct ScrollSetup {
     Node* view;
@@ -259,6 +271,17 @@ TEST_F(Widget, DragOnScrollViewMovesContentAndTheButtonUnderTheFingerGetsNoClick
     Move(at + Vec2{0, 5});
     Up(at + Vec2{0, 5});
     EXPECT_EQ(clicks, 1);
+
+    // With a controller taking the drags, the content moves once per drag, not twice.
+    s.scroll->takesPointerDrags = false;
+    auto* fwd = s.view->AddComponent<DragForwarder>();
+    fwd->scroll = s.scroll;
+    s.scroll->movementType = ScrollView::MovementType::Unrestricted;
+    s.scroll->inertia = false;
+    float y1 = s.content->AnchoredPosition().y;
+    Drag({0, -150}, {0, -90}, 3);
+    EXPECT_EQ(fwd->drags, 3);
+    EXPECT_NEAR(s.content->AnchoredPosition().y - y1, 60, 1e-3);
 }
 
 TEST_F(Widget, InertiaDeceleratesByTheRateAndStops) {
