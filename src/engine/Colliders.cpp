@@ -212,6 +212,16 @@ void Collider2D::SetRestitutionThreshold(float t) {
     RefreshMaterial();
 }
 
+b2Filter Collider2D::FilterData() const {
+    // The contact filter reads the layer straight from the fixture (it runs for every new pair in
+    // the broad phase) and looks at the collider itself only for shapes on bodies of their own.
+    b2Filter f;
+    f.groupIndex = int16_t(layer_);
+    f.categoryBits = ownBody_ ? PhysicsWorld::kOwnBodyBit : 0;
+    f.maskBits = 0xFFFF;
+    return f;
+}
+
 b2Body* Collider2D::Host() const {
     if (ownBody_) return ownBody_;
     return attached_ ? attached_->body_ : nullptr;
@@ -308,6 +318,7 @@ void Collider2D::CreateFixtures(const std::vector<Piece>& pieces) {
         fd.restitutionThreshold = restitutionThreshold_;
         fd.isSensor = trigger_;
         fd.userData.pointer = reinterpret_cast<uintptr_t>(this);
+        fd.filter = FilterData();
         b2CircleShape circle;
         b2PolygonShape poly;
         b2EdgeShape edge;
@@ -407,7 +418,8 @@ void Collider2D::SyncStep(const Affine& frameInverse, const Affine& nodeWorld) {
     int layer = node()->Layer();
     if (layer != layer_) {
         layer_ = layer;
-        for (b2Fixture* f : fixtures_) f->Refilter();
+        b2Filter filter = FilterData();
+        for (b2Fixture* f : fixtures_) f->SetFilterData(filter);  // refilters its contacts
     }
     Affine t = frameInverse * nodeWorld;
     if (reshape_ || !NearAffine(t, toBody_)) {

@@ -7,6 +7,8 @@
 
 #include "engine/Physics.h"
 
+struct b2Filter;
+
 namespace engine {
 
 class Collider2D : public Component {
@@ -69,6 +71,7 @@ private:
     void CreateFixtures(const std::vector<Piece>& pieces);
     void ApplyPieces(const std::vector<Piece>& pieces);
     b2Body* Host() const;
+    b2Filter FilterData() const;
     void SyncStep(const Affine& frameInverse, const Affine& nodeWorld);
     void SyncOwnBody(Vec2 pos, float rot);
     void RefreshMaterial();

@@ -101,11 +101,15 @@ class PhysicsWorld::Filter : public b2ContactFilter {
 public:
     explicit Filter(PhysicsWorld& w) : w_(w) {}
     bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
+        if (!fa->GetUserData().pointer || !fb->GetUserData().pointer) return b2ContactFilter::ShouldCollide(fa, fb);
+        const b2Filter& x = fa->GetFilterData();
+        const b2Filter& y = fb->GetFilterData();
+        if (!InMask(w_.masks_[x.groupIndex & 31], y.groupIndex)) return false;
+        // Box2D keeps fixtures of one body apart; shapes on bodies of their own (static ones,
+        // trigger proxies) are parts of one object when they share a Rigidbody2D or a node.
+        if (!((x.categoryBits | y.categoryBits) & kOwnBodyBit)) return true;
         Collider2D* a = ColliderOf(fa);
         Collider2D* b = ColliderOf(fb);
-        if (!a || !b) return b2ContactFilter::ShouldCollide(fa, fb);
-        if (!InMask(w_.masks_[a->layer_ & 31], b->layer_)) return false;
-        // Parts of one body never meet, trigger proxies included.
         if (a->attached_) return a->attached_ != b->attached_;
         return b->attached_ || a->node() != b->node();
     }

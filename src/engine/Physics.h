@@ -104,6 +104,7 @@ public:
 private:
     friend class Rigidbody2D;
     friend class Collider2D;
+    static constexpr uint16_t kOwnBodyBit = 1;  // fixture filter: the shape is on a body of its own
     class Listener;
     class Filter;
 
