@@ -50,6 +50,11 @@ public:
         return fonts_[key] = f;
     }
 
+    ~FontLibrary() {
+        for (auto& [key, f] : fonts_)
+            if (f) TTF_CloseFont(f);
+    }
+
 private:
     FontLibrary() {
         if (!TTF_WasInit() && TTF_Init() != 0) {
