@@ -1,31 +1,126 @@
 #include "app/GameApp.h"
 
+#include <SDL.h>
+
 #include <iostream>
 
+#include "engine/Audio.h"
 #include "engine/Automation.h"
+#include "engine/CanvasScaler.h"
 #include "engine/DataDir.h"
 #include "engine/Engine.h"
+#include "engine/EventSystem.h"
 #include "engine/Log.h"
+#include "engine/Platform.h"
 #include "engine/PrefStore.h"
 #include "engine/Random.h"
+#include "engine/Renderer.h"
+#include "engine/Resources.h"
+#include "engine/Template.h"
+#include "engine/Window.h"
+
+namespace {
+using namespace engine;
+
+// Hooks the game installs on the automation runner (the game controller sets them when it starts).
+AutomationHooks gHooks;
+
+void RunWindowed(Engine& engine) {
+    uint64_t freq = SDL_GetPerformanceFrequency();
+    uint64_t last = SDL_GetPerformanceCounter();
+    const bool software = Renderer::Current() && Renderer::Current()->Software();
+    while (!engine.QuitRequested()) {
+        uint64_t now = SDL_GetPerformanceCounter();
+        double dt = double(now - last) / double(freq);
+        last = now;
+        // A stall (window dragged, debugger) must not turn into a burst of physics steps.
+        if (dt > 0.1) dt = 0.1;
+        engine.RunFrame(dt);
+        if (software) {
+            // No vsync on the software renderer: hold roughly the target rate.
+            double frameTime = 1.0 / std::max(1, engine.TargetFrameRate());
+            double spent = double(SDL_GetPerformanceCounter() - now) / double(freq);
+            if (spent < frameTime) SDL_Delay(Uint32((frameTime - spent) * 1000.0));
+        }
+    }
+}
+}  // namespace
+
+AutomationHooks& GameAutomationHooks() { return gHooks; }
 
 int RunGame(const AppOptions& options) {
-    using namespace engine;
-    if (!options.dataDir.empty() && !SetDataDir(options.dataDir)) return 1;
+    if (!options.dataDir.empty() && !SetDataDir(options.dataDir)) {
+        std::fprintf(stderr, "pelloria: cannot use data directory %s\n", options.dataDir.c_str());
+        return 1;
+    }
+    if (!options.resources.empty() && !Res().SetRoot(options.resources)) {
+        std::fprintf(stderr, "pelloria: no resources folder at %s\n", options.resources.c_str());
+        return 1;
+    }
     if (options.seedGiven) Random::InitState(options.seed);
+    PlatformProfile profile = PlatformProfile::Android;
+    Platform::ParseProfile(options.platform, profile);
+    Platform::SetProfile(profile);
 
     EngineOptions eo;
     eo.headless = options.headless;
     Engine engine(eo);
 
+    std::unique_ptr<Window> window;
+    std::unique_ptr<Renderer> offscreen;
+    if (options.headless) {
+        int w = options.screenWidth > 0 ? options.screenWidth : 720;
+        int h = options.screenHeight > 0 ? options.screenHeight : 1280;
+        CanvasScaler::SetScreenSize({float(w), float(h)});
+        Platform::SetScreenSize({float(w), float(h)});
+        Platform::SetUrlMode(Platform::UrlMode::Record);
+        offscreen = Renderer::CreateOffscreen(w, h);
+        if (offscreen) offscreen->Attach(engine);  // draws on demand (screenshots)
+    } else {
+        WindowOptions wo;
+        wo.width = options.screenWidth;
+        wo.height = options.screenHeight;
+        window = Window::Create(engine, wo);
+        if (!window) {
+            std::fprintf(stderr, "pelloria: no display to open a window on (try --headless)\n");
+            return 1;
+        }
+        Platform::SetSendToBackgroundHook([] {
+            if (auto* w = Window::Current()) w->Minimize();
+        });
+        Platform::SetUrlMode(Platform::UrlMode::System);
+        Audio::Instance().Open();  // silent, with one log line, when there is no device
+    }
+    EventSystem::Install(engine);
+
+    if (Res().Exists(options.scene, ResourceKind::Template)) {
+        std::string error;
+        if (!Instantiate(options.scene, engine.SceneRoot(), &error))
+            LogError("the scene " + options.scene + " could not be loaded; starting on an empty scene");
+    } else {
+        LogWarning("no scene " + options.scene + "; starting on an empty scene");
+    }
+
+    int code = 0;
     if (options.automation) {
         Automation automation(engine);
+        automation.topProvider = [] { return gHooks.top ? gHooks.top() : Automation::Json{{"top", nullptr}, {"popups", Automation::Json::object()}}; };
+        automation.stateProvider = [] { return gHooks.state ? gHooks.state() : Automation::Json::object(); };
+        automation.screenshotHandler = [](const std::string& file, std::string& error) {
+            Renderer* r = Renderer::Current();
+            if (!r) return error = "no renderer", false;
+            return r->Screenshot(file, &error);
+        };
         automation.Run(std::cin, std::cout);
     } else if (options.headless) {
         if (options.frames >= 0) engine.RunFrames(int(options.frames));
         else
             while (!engine.QuitRequested()) engine.RunFrame(Engine::kHeadlessFrame);
+    } else {
+        RunWindowed(engine);
     }
+    engine.UnloadScene();
+    engine.FlushDestroys();
     PrefStore::Reset();
-    return 0;
+    return code;
 }
