@@ -285,6 +285,49 @@ TEST_F(Render, SvgSpritesRasteriseSmoothlyAndNineSlicesHaveNoSeams) {
     renderer->Screenshot(ShotPath("sprites"));
 }
 
+TEST_F(Render, PngDecodesOnceAndSvgRasterisesPerSize) {
+    // A 4 x 4 PNG: left half green, right half blue.
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_TRUE(src);
+    SDL_Rect left{0, 0, 2, 4}, right{2, 0, 2, 4};
+    SDL_FillRect(src, &left, 0xFF00FF00u);
+    SDL_FillRect(src, &right, 0xFF0000FFu);
+    std::string file = ShotPath("tiny_source");
+    ASSERT_EQ(IMG_SavePNG(src, file.c_str()), 0);
+    SDL_FreeSurface(src);
+    auto png = std::make_shared<Sprite>();
+    png->kind = Sprite::Kind::Png;
+    png->size = {4, 4};
+    {
+        SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+        ASSERT_TRUE(rw);
+        png->data.resize(size_t(SDL_RWsize(rw)));
+        SDL_RWread(rw, png->data.data(), 1, png->data.size());
+        SDL_RWclose(rw);
+    }
+    Image* im = AddImage(eng.SceneRoot(), "Png", {0, 0}, {100, 100}, {1, 1, 1, 1});
+    im->sprite = png;
+    PixelBuffer px = renderer->CaptureFrame();
+    EXPECT_GT(At(px, PX(-30), PY(0)).g, 200);
+    EXPECT_GT(At(px, PX(30), PY(0)).b, 200);
+    int textures = renderer->LastStats().textures;
+    im->node()->SetSize({300, 300});
+    renderer->CaptureFrame();
+    EXPECT_EQ(renderer->LastStats().textures, textures);
+
+    im->sprite = SvgSprite(R"(<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32">
+        <rect width="32" height="32" fill="#ff0000"/></svg>)", {32, 32});
+    renderer->CaptureFrame();
+    textures = renderer->LastStats().textures;
+    im->node()->SetSize({302, 302});  // same size step: the same raster
+    renderer->CaptureFrame();
+    EXPECT_EQ(renderer->LastStats().textures, textures);
+    im->node()->SetSize({600, 600});
+    px = renderer->CaptureFrame();
+    EXPECT_EQ(renderer->LastStats().textures, textures + 1);
+    EXPECT_TRUE(IsRed(At(px, PX(290), PY(290))));
+}
+
 TEST_F(Render, BrokenSpriteDrawsNothingAndDoesNotStopTheFrame) {
     Image* bad = AddImage(eng.SceneRoot(), "Bad", {0, 0}, {100, 100}, {1, 1, 1, 1});
     bad->sprite = SvgSprite("not an svg", {64, 64});
@@ -453,6 +496,13 @@ TEST_F(Render, LetterboxesWhenAspectsDiffer) {
     ASSERT_EQ(px.width, 720);
     EXPECT_TRUE(IsRed(At(px, 360, 360)));
     EXPECT_TRUE(IsBlack(At(px, 100, 360)));  // bars beside the narrow canvas
+
+    // A phone-sized output scales the canvas up.
+    renderer->ResizeOffscreen(1080, 1920);
+    eng.SceneRoot()->Find("Full")->SetSize({100, 100});
+    Box box = InkBox(renderer->CaptureFrame());
+    EXPECT_EQ(box.x1 - box.x0 + 1, 150);
+    EXPECT_EQ(box.y1 - box.y0 + 1, 150);
 }
 
 TEST_F(Render, ParticleBurstsAreSeededColouredAndFinish) {
