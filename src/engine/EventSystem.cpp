@@ -82,9 +82,31 @@ std::vector<Graphic*> EventSystem::RaycastAll(Vec2 canvasPoint) const {
     return hits;
 }
 
+// The same order walked backwards, stopping at the first hit.
+static Graphic* RaycastTop(Node* n, Vec2 p) {
+    if (!n->ActiveSelf() || n->Destroying()) return nullptr;
+    bool clipped = false;
+    for (auto& c : n->Components())
+        if (auto* mask = dynamic_cast<RectMask*>(c.get()); mask && mask->Enabled() && !mask->Contains(p)) clipped = true;
+    if (!clipped)
+        for (size_t i = n->ChildCount(); i-- > 0;)
+            if (Graphic* g = RaycastTop(n->Child(i), p)) return g;
+    auto& comps = n->Components();
+    for (size_t i = comps.size(); i-- > 0;) {
+        Component* c = comps[i].get();
+        if (!c->Enabled()) continue;
+        if (auto* g = dynamic_cast<Graphic*>(c); g && g->raycastTarget && g->HitTest(p)) return g;
+    }
+    return nullptr;
+}
+
 Graphic* EventSystem::Raycast(Vec2 canvasPoint) const {
-    auto hits = RaycastAll(canvasPoint);
-    return hits.empty() ? nullptr : hits.front();
+    auto* eng = Engine::Current();
+    if (!eng) return nullptr;
+    for (Node* root : {eng->PersistentRoot(), eng->SceneRoot()})
+        for (size_t i = root->ChildCount(); i-- > 0;)
+            if (Graphic* g = RaycastTop(root->Child(i), canvasPoint)) return g;
+    return nullptr;
 }
 
 bool EventSystem::IsPointerOverUI() const {
@@ -109,10 +131,14 @@ void EventSystem::SetSelected(Node* node) {
 // ---------------------------------------------------------------- routing
 
 void EventSystem::ProcessPointer(int pointerId, int phase, Vec2 position) {
-    Graphic* g = Raycast(position);
-    Node* hit = g ? g->node() : nullptr;
+    // Moves go to the press's drag target: only presses and releases need to know what is under them.
+    auto hitAt = [this](Vec2 p) -> Node* {
+        Graphic* g = Raycast(p);
+        return g ? g->node() : nullptr;
+    };
 
     if (phase == 0) {
+        Node* hit = hitAt(position);
         // A press without a release (an event lost by the window): finish the old one first.
         if (auto it = pointers_.find(pointerId); it != pointers_.end()) {
             PointerEventData old = it->second;
@@ -144,7 +170,6 @@ void EventSystem::ProcessPointer(int pointerId, int phase, Vec2 position) {
     PointerEventData d = it->second;
     d.delta = position - d.position;
     d.position = position;
-    d.pointerCurrentRaycast = hit;
 
     if (phase == 1) {
         if (!d.dragging && d.pointerDrag && Vec2::Distance(position, d.pressPosition) >= dragThreshold) {
@@ -163,6 +188,8 @@ void EventSystem::ProcessPointer(int pointerId, int phase, Vec2 position) {
     }
 
     pointers_.erase(it);
+    Node* hit = hitAt(position);
+    d.pointerCurrentRaycast = hit;
     Release(d, hit);
 }
 

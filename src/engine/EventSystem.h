@@ -26,7 +26,7 @@ struct PointerEventData {
     bool eligibleForClick = false;
     Ref<Node> pointerPress;   // node that took the press (receives the up)
     Ref<Node> pointerDrag;    // node that takes the drag
-    Ref<Node> pointerCurrentRaycast;  // node of the graphic under the pointer now
+    Ref<Node> pointerCurrentRaycast;  // node of the graphic under the pointer at the press or release
     Ref<Node> pointerPressRaycast;    // node of the graphic under the pointer at the press
 };
 

@@ -183,6 +183,14 @@ TEST_F(Widget, RaycastIsTopmostFirstAndMasksClipChildren) {
     EXPECT_FALSE(events.IsPointerOverUI(Vec2{0, 300}));
     EXPECT_TRUE(events.IsPointerOverUI(Vec2{0, 150}));
     EXPECT_EQ(events.Raycast({0, 150})->node(), tall);
+    // The quick topmost search agrees with the full list everywhere.
+    Box(tall, "Inner", {0, 150}, {60, 60});
+    Box(screen, "Later", {150, 150}, {200, 200});
+    for (float x = -300; x <= 300; x += 25)
+        for (float y = -300; y <= 450; y += 25) {
+            auto all = events.RaycastAll({x, y});
+            EXPECT_EQ(events.Raycast({x, y}), all.empty() ? nullptr : all.front()) << x << "," << y;
+        }
 }
 
 // Takes clicks and drags on one node (like an aiming pad): a drag must not end in a click.
