@@ -64,6 +64,7 @@ public:
     static void SetScreenSize(Vec2 pixels);  // the window reports its size; headless: the canvas
     static Vec2 ScreenSize();
     static void SetSafeAreaInsets(SafeAreaInsets insets);
+    static void SetSafeArea(SafeAreaInsets insets) { SetSafeAreaInsets(insets); }  // --safe-area
     static SafeAreaInsets GetSafeAreaInsets();
     // The safe area as a rect of the screen (the whole screen unless insets are set).
     static Rect SafeArea();
