@@ -1,0 +1,17 @@
+#include "menus/UILevel.h"
+
+#include <string>
+
+#include "shell/UIControl.h"
+
+void UILevel::UpdateCoinsNum() {
+    if (mCoin) mCoin->SetText(std::to_string(UIControl::CoinBalance()));
+}
+
+engine::Task UILevel::InitLevels() {
+    // Nothing to build yet: the screen stays hidden until it is first shown.
+    node()->SetActive(false);
+    co_return;
+}
+
+PELLORIA_COMPONENT(UILevel);

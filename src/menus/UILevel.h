@@ -1,0 +1,25 @@
+#pragma once
+// The level list of the current pack.
+//
+// For now it carries what start-up and the game controller use: InitWidgets (the framework's: the
+// view starts hidden) and the coin balance.
+#include "engine/Object.h"
+#include "engine/Registry.h"
+#include "engine/Task.h"
+#include "engine/Text.h"
+#include "shell/UIDialog.h"
+
+class UILevel : public UIDialog {
+public:
+    // The coin balance shown on this screen.
+    engine::Ref<engine::Text> mCoin;
+
+    void UpdateCoinsNum();
+    // Builds the screen once during start-up (a frame task the controller waits for).
+    engine::Task InitLevels();
+
+    static void Describe(engine::ComponentType<UILevel>& t) {
+        UIDialog::Describe(t);
+        t.Field("mCoin", &UILevel::mCoin);
+    }
+};
