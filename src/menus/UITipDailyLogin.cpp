@@ -1,0 +1,4 @@
+#include "menus/UITipDailyLogin.h"
+
+
+PELLORIA_COMPONENT(UITipDailyLogin);

@@ -1,0 +1,4 @@
+#include "menus/UITipNewSkin.h"
+
+
+PELLORIA_COMPONENT(UITipNewSkin);

@@ -1,0 +1,4 @@
+#include "play/level/UITipProp.h"
+
+
+PELLORIA_COMPONENT(UITipProp);
