@@ -1,0 +1,23 @@
+#include "play/pieces/UIEFRowLaser.h"
+
+#include "engine/Template.h"
+
+UIEFRowLaser* UIEFRowLaser::Creat(engine::Node* parent) {
+    engine::Node* n = engine::Instantiate("Prefabs/UIEFRowLaser", parent);
+    if (!n) return nullptr;
+    n->SetLocalPosition({0, 0});
+    n->SetLocalScale(engine::Vec2{1, 0});
+    return n->GetComponent<UIEFRowLaser>();
+}
+
+void UIEFRowLaser::ShowRowLaserAnimtion(engine::Vec3 position) {
+    node()->SetWorldPosition(engine::Vec2{0, position.y});
+    StartTask(DestroyLater());
+}
+
+engine::Task UIEFRowLaser::DestroyLater() {
+    co_await engine::WaitSeconds(0.8);
+    engine::Node::Destroy(node());
+}
+
+PELLORIA_COMPONENT(UIEFRowLaser);

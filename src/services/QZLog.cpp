@@ -1,0 +1,3 @@
+#include "services/QZLog.h"
+
+int QZLog::flag = 15;
