@@ -105,6 +105,7 @@ std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height) {
 Renderer::~Renderer() {
     ClearTextureCache();
     if (dot_) SDL_DestroyTexture(dot_);
+    if (ramp_) SDL_DestroyTexture(ramp_);
     if (sdl_) SDL_DestroyRenderer(sdl_);
     if (surface_) SDL_FreeSurface(surface_);
     if (self_) *self_ = nullptr;
@@ -128,7 +129,8 @@ void Renderer::ResizeOffscreen(int width, int height) {
     // Textures belong to the old renderer.
     ClearTextureCache();
     if (dot_) SDL_DestroyTexture(dot_);
-    dot_ = nullptr;
+    if (ramp_) SDL_DestroyTexture(ramp_);
+    dot_ = ramp_ = nullptr;
     SDL_DestroyRenderer(sdl_);
     SDL_FreeSurface(surface_);
     sdl_ = sdl;
@@ -511,7 +513,9 @@ void Renderer::Quad(SDL_Texture* tex, const Vec2 px[4], const Vec2 uv[4], Color 
         return;
     }
     SDL_Vertex v[4];
-    for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{{px[i].x, px[i].y}, col, {uv[i].x, uv[i].y}};
+    float hu = tex ? 0.5f / float(texW) : 0.f, hv = tex ? 0.5f / float(texH) : 0.f;  // texel centres, as above
+    for (int i = 0; i < 4; ++i)
+        v[i] = SDL_Vertex{{px[i].x, px[i].y}, col, {std::clamp(uv[i].x, hu, 1 - hu), std::clamp(uv[i].y, hv, 1 - hv)}};
     static const int idx[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(sdl_, tex, v, 4, idx, 6);
 }
@@ -589,7 +593,9 @@ void RenderContext::DrawFilled(const SpritePtr& sprite, const Affine& m, Rect re
     TextureRef tex;
     if (sprite) {
         Vec2 sc = m.Scale();
-        tex = SpriteTexture(sprite, rect.w * sc.x * r_.scale_, rect.h * sc.y * r_.scale_);
+        // Radial fills are triangles (unfiltered in the software renderer): rasterise at the drawn size.
+        bool exact = r_.software_ && method == FillMethod::Radial360;
+        tex = SpriteTexture(sprite, rect.w * sc.x * r_.scale_, rect.h * sc.y * r_.scale_, exact);
         if (!tex) return;
     }
     auto uvOf = [&](Vec2 p) { return Vec2{(p.x - rect.x) / rect.w, 1.f - (p.y - rect.y) / rect.h}; };
@@ -650,11 +656,17 @@ void RenderContext::DrawTriangles(SDL_Texture* texture, const DrawVertex* vertic
     thread_local std::vector<SDL_Vertex> v;
     v.resize(vertexCount);
     bool visible = false;
+    // Texture coordinates stay on texel centres: the software renderer's triangles read a coordinate
+    // of exactly 1 past the last texel.
+    float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
+    if (int tw = 0, th = 0; texture && SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) == 0 && tw > 0 && th > 0)
+        u0 = 0.5f / float(tw), u1 = 1 - u0, v0 = 0.5f / float(th), v1 = 1 - v0;
     for (size_t i = 0; i < vertexCount; ++i) {
         Color c = vertices[i].color;
         c.a *= alpha_;
         Vec2 p = r_.Px(vertices[i].pos);
-        v[i] = SDL_Vertex{{p.x, p.y}, ToSdl(c), {vertices[i].uv.x, vertices[i].uv.y}};
+        v[i] = SDL_Vertex{{p.x, p.y}, ToSdl(c),
+                          {std::clamp(vertices[i].uv.x, u0, u1), std::clamp(vertices[i].uv.y, v0, v1)}};
         visible = visible || v[i].color.a > 0;
     }
     if (!visible) return;
@@ -668,32 +680,63 @@ void RenderContext::DrawDot(Vec2 center, float radius, Color color) {
     DrawTexture(dot, Affine{}, {center.x - radius, center.y - radius, radius * 2, radius * 2}, color);
 }
 
+TextureRef RenderContext::RampTexture() {
+    // Alpha rises along v; lines sample it across their feathered edges, which anti-aliases them
+    // even where triangles are drawn without filtering.
+    constexpr int N = 256;
+    if (!r_.ramp_) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 2, N, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!s) return {};
+        for (int y = 0; y < N; ++y) {
+            uint32_t a = uint32_t(std::lround(255.0 * y / (N - 1)));
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+            row[0] = row[1] = (a << 24) | 0xFFFFFFu;
+        }
+        r_.ramp_ = SDL_CreateTextureFromSurface(r_.sdl_, s);
+        SDL_FreeSurface(s);
+        if (!r_.ramp_) return {};
+        SDL_SetTextureBlendMode(r_.ramp_, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(r_.ramp_, SDL_ScaleModeLinear);
+    }
+    return {r_.ramp_, 2, N};
+}
+
 void RenderContext::DrawPolyline(const Vec2* points, size_t count, float width, Color color, bool roundJoins) {
     if (count < 2 || width <= 0) return;
+    TextureRef ramp = RampTexture();
+    const float vOut = 0.f, vIn = 1.f;
+    // One pixel of feather either side of each edge.
+    float feather = 1.f / std::max(1e-3f, r_.scale_);
     float hw = width * 0.5f;
-    // Mitred strip: one pair of vertices per point, so translucent lines do not darken at joints.
-    std::vector<DrawVertex> verts;
-    std::vector<int> idx;
-    verts.reserve(count * 2);
+    float inner = std::max(0.f, hw - feather), outer = hw + feather;
+    Color c = color;
+    if (hw < feather) c.a *= hw / feather;  // hairlines: thinner reads as fainter
+    // Mitred strip with four vertices per point (outer, inner, inner, outer), so translucent lines do not
+    // darken where segments meet.
+    thread_local std::vector<DrawVertex> verts;
+    thread_local std::vector<int> idx;
+    verts.clear();
+    idx.clear();
     for (size_t i = 0; i < count; ++i) {
         Vec2 dPrev = i > 0 ? (points[i] - points[i - 1]).Normalized() : Vec2{};
         Vec2 dNext = i + 1 < count ? (points[i + 1] - points[i]).Normalized() : Vec2{};
         Vec2 d = (dPrev + dNext).Normalized();
         if (d.SqrLength() == 0) d = dNext.SqrLength() > 0 ? dNext : dPrev;
         Vec2 n{-d.y, d.x};
-        float miter = hw;
         Vec2 ref = dNext.SqrLength() > 0 ? dNext : dPrev;
-        float cosHalf = Vec2::Dot(n, Vec2{-ref.y, ref.x});
-        if (std::fabs(cosHalf) > 0.25f) miter = hw / std::fabs(cosHalf);
-        else miter = hw * 4.f;
-        verts.push_back({points[i] + n * miter, {0, 0}, color});
-        verts.push_back({points[i] - n * miter, {0, 1}, color});
+        float cosHalf = std::fabs(Vec2::Dot(n, Vec2{-ref.y, ref.x}));
+        float k = cosHalf > 0.25f ? 1.f / cosHalf : 4.f;  // mitre length, limited at sharp turns
+        verts.push_back({points[i] + n * (outer * k), {0.5f, vOut}, c});
+        verts.push_back({points[i] + n * (inner * k), {0.5f, vIn}, c});
+        verts.push_back({points[i] - n * (inner * k), {0.5f, vIn}, c});
+        verts.push_back({points[i] - n * (outer * k), {0.5f, vOut}, c});
     }
     for (int i = 0; i + 1 < int(count); ++i) {
-        int a = i * 2;
-        idx.insert(idx.end(), {a, a + 1, a + 3, a, a + 3, a + 2});
+        int a = i * 4, b = a + 4;
+        for (int band = 0; band < 3; ++band)
+            idx.insert(idx.end(), {a + band, a + band + 1, b + band + 1, a + band, b + band + 1, b + band});
     }
-    DrawTriangles(nullptr, verts.data(), verts.size(), idx.data(), idx.size());
+    DrawTriangles(ramp.texture, verts.data(), verts.size(), idx.data(), idx.size());
     if (roundJoins)
         for (size_t i = 1; i + 1 < count; ++i) DrawDot(points[i], hw, color);
 }

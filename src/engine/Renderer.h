@@ -99,6 +99,8 @@ public:
     TextureRef SpriteTexture(const SpritePtr& sprite, float pixelW, float pixelH, bool exact = false);
     // The soft round dot (white) used for default particles and line caps.
     TextureRef DotTexture();
+    // White, alpha rising from 0 at v = 0 to 1 at v = 1 (feathered line edges).
+    TextureRef RampTexture();
     // A texture cached under `key`, made by `make` on a miss (the surface is freed by the cache; `meta`
     // is kept with the texture and handed back on every hit).
     TextureRef CachedTexture(const std::string& key,
@@ -209,6 +211,7 @@ private:
     int64_t frame_ = 0;
     int64_t cacheBytes_ = 0;
     SDL_Texture* dot_ = nullptr;
+    SDL_Texture* ramp_ = nullptr;
     Stats stats_;
 };
 
