@@ -14,7 +14,7 @@ bool ParseLong(const char* s, long& v) {
 const char* AppUsage() {
     return "usage: pelloria [--headless] [--automation] [--data-dir DIR] [--resources DIR]\n"
            "                [--seed N] [--platform android|ios|desktop] [--screen WxH]\n"
-           "                [--frames N] [--scene TEMPLATE]\n";
+           "                [--frames N] [--scene TEMPLATE] [--safe-area TOP,BOTTOM[,LEFT,RIGHT]]\n";
 }
 
 bool ParseAppOptions(int argc, char** argv, AppOptions& out, std::string& error) {
@@ -42,6 +42,10 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& out, std::string& error)
             const char* v = value("--scene");
             if (!v) return false;
             out.scene = v;
+        } else if (a == "--safe-area") {
+            const char* v = value("--safe-area");
+            if (!v) return false;
+            out.safeArea = v;
         } else if (a == "--seed") {
             const char* v = value("--seed");
             long s = 0;

@@ -14,6 +14,7 @@ struct AppOptions {
     int screenWidth = 0, screenHeight = 0;  // 0: window default / 720 x 1280 headless
     long frames = -1;                       // headless without automation: frames to run (-1 forever)
     std::string scene = "Scenes/Main";
+    std::string safeArea;                   // "top,bottom[,left,right]" insets emulating a notch
 };
 
 // Parses the command line; false with a message on a bad option.

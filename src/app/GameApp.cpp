@@ -61,6 +61,14 @@ int RunGame(const AppOptions& options) {
     PlatformProfile profile = PlatformProfile::Android;
     Platform::ParseProfile(options.platform, profile);
     Platform::SetProfile(profile);
+    if (!options.safeArea.empty()) {
+        SafeAreaInsets insets;
+        if (!Platform::ParseSafeArea(options.safeArea, insets)) {
+            std::fprintf(stderr, "pelloria: --safe-area needs TOP,BOTTOM[,LEFT,RIGHT]\n");
+            return 2;
+        }
+        Platform::SetSafeArea(insets);
+    }
 
     EngineOptions eo;
     eo.headless = options.headless;
