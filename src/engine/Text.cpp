@@ -226,6 +226,7 @@ Layout DoLayout(const std::vector<RichRun>& runs, const Params& prm, float scale
         while (i < run.text.size()) {
             size_t start = i;
             uint32_t cp = NextCodepoint(run.text, i);
+            if (cp == '\r') continue;  // "\r\n" line ends break once
             Token::Kind kind = cp == '\n' ? Token::Break : cp == ' ' || cp == '\t' ? Token::Space : Token::Word;
             int file = 0;
             if (kind == Token::Word && lib.FileCount() > 1 && primary && !TTF_GlyphIsProvided32(primary, cp)) file = 1;

@@ -396,6 +396,15 @@ TEST_F(Render, TextRendersRichRunsAndAligns) {
                                                faded = std::max(faded, int(PixelBuffer::R(b.argb[i])));
     EXPECT_GT(full, 240);
     EXPECT_NEAR(faded, 128, 6);
+
+    // Windows line ends break once, like "\n".
+    t->color.a = 1;
+    t->text = "Top\nBottom";
+    Box unix = InkBox(renderer->CaptureFrame());
+    t->text = "Top\r\nBottom";
+    Box dos = InkBox(renderer->CaptureFrame());
+    EXPECT_EQ(dos.x1, unix.x1);
+    EXPECT_EQ(dos.y1, unix.y1);
 }
 
 TEST(RenderText, TagsAreStrippedAndUnknownOnesShown) {
