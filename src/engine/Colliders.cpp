@@ -8,6 +8,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Registry.h"
 
 namespace engine {
 
@@ -172,7 +173,7 @@ void Collider2D::OnDisable() {
     world_->Unregister(this);
 }
 
-std::string Collider2D::Describe() const {
+std::string Collider2D::Label() const {
     std::string s = TypeName();
     if (!node()) return s += " on no object";
     s += " on \"";
@@ -519,6 +520,55 @@ bool Collider2D::AddEdge(Vec2 p0, Vec2 p1, std::vector<Piece>& out) {
     return true;
 }
 
+// ---------------------------------------------------------------- template keys
+
+namespace {
+template <class C, class V, class Set>
+void BindSetter(ComponentType<C>& t, const char* key, Set set) {
+    t.Custom(key, [set](C& c, const Json& v, BindContext& ctx) {
+        V value{};
+        if (!FieldBinding<V>::Bind(value, v, ctx)) return false;
+        (c.*set)(value);
+        return true;
+    });
+}
+}  // namespace
+
+template <class C>
+void Collider2D::DescribeCommon(ComponentType<C>& t) {
+    BindSetter<C, bool>(t, "isTrigger", &Collider2D::SetTrigger);
+    BindSetter<C, Vec2>(t, "offset", &Collider2D::SetOffset);
+    BindSetter<C, float>(t, "density", &Collider2D::SetDensity);
+    BindSetter<C, float>(t, "friction", &Collider2D::SetFriction);
+    BindSetter<C, float>(t, "restitution", &Collider2D::SetRestitution);
+    BindSetter<C, float>(t, "restitutionThreshold", &Collider2D::SetRestitutionThreshold);
+}
+
+void CircleCollider2D::Describe(ComponentType<CircleCollider2D>& t) {
+    DescribeCommon(t);
+    BindSetter<CircleCollider2D, float>(t, "radius", &CircleCollider2D::SetRadius);
+}
+
+void BoxCollider2D::Describe(ComponentType<BoxCollider2D>& t) {
+    DescribeCommon(t);
+    BindSetter<BoxCollider2D, Vec2>(t, "size", &BoxCollider2D::SetSize);
+}
+
+void PolygonCollider2D::Describe(ComponentType<PolygonCollider2D>& t) {
+    DescribeCommon(t);
+    BindSetter<PolygonCollider2D, std::vector<Vec2>>(t, "points", &PolygonCollider2D::SetPoints);
+}
+
+void EdgeCollider2D::Describe(ComponentType<EdgeCollider2D>& t) {
+    DescribeCommon(t);
+    BindSetter<EdgeCollider2D, std::vector<Vec2>>(t, "points", &EdgeCollider2D::SetPoints);
+}
+
+PELLORIA_COMPONENT(CircleCollider2D);
+PELLORIA_COMPONENT(BoxCollider2D);
+PELLORIA_COMPONENT(PolygonCollider2D);
+PELLORIA_COMPONENT(EdgeCollider2D);
+
 // ---------------------------------------------------------------- shapes
 
 void CircleCollider2D::SetRadius(float r) {
@@ -566,7 +616,7 @@ void PolygonCollider2D::SetPoints(std::vector<Vec2> points) {
 void PolygonCollider2D::BuildPieces(const Affine& toBody, std::vector<Piece>& out) const {
     if (parts_.empty() && !points_.empty() && !refusalLogged_) {
         refusalLogged_ = true;
-        LogWarning(Describe() + ": outline of " + std::to_string(points_.size()) +
+        LogWarning(Label() + ": outline of " + std::to_string(points_.size()) +
                    " points crosses itself or encloses no area; the collider has no shape");
     }
     Vec2 pts[b2_maxPolygonVertices];

@@ -40,6 +40,11 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
+    // Template keys of every collider: isTrigger, offset, density, friction, restitution,
+    // restitutionThreshold.
+    template <class C>
+    static void DescribeCommon(ComponentType<C>& t);
+
 protected:
     // One convex piece in the body's frame, world units.
     struct Piece {
@@ -54,7 +59,7 @@ protected:
     virtual void BuildPieces(const Affine& toBody, std::vector<Piece>& out) const = 0;
     // The shape changed: rebuilt before the next step or query.
     void MarkShapeDirty() { reshape_ = true; }
-    std::string Describe() const;
+    std::string Label() const;  // for log lines
     // Helpers for BuildPieces: points in the body's frame, canvas units. False when degenerate.
     static bool AddPolygon(const Vec2* pts, int n, std::vector<Piece>& out);
     static bool AddCircle(Vec2 center, float radius, std::vector<Piece>& out);
@@ -99,6 +104,7 @@ private:
 // Circle of `radius` canvas units around the offset; radius 0 fits the node's rect.
 class CircleCollider2D : public Collider2D {
 public:
+    static void Describe(ComponentType<CircleCollider2D>& t);  // + "radius"
     CircleCollider2D() = default;
     explicit CircleCollider2D(float radius) : radius_(radius) {}
     float Radius() const { return radius_; }
@@ -114,6 +120,7 @@ private:
 // Rectangle of `size` canvas units centred on the offset; size (0, 0) is the node's rect.
 class BoxCollider2D : public Collider2D {
 public:
+    static void Describe(ComponentType<BoxCollider2D>& t);  // + "size"
     BoxCollider2D() = default;
     explicit BoxCollider2D(Vec2 size) : size_(size) {}
     Vec2 Size() const { return size_; }
@@ -130,6 +137,7 @@ private:
 // concave simple outlines are split into convex parts; self-crossing ones are refused with a log line.
 class PolygonCollider2D : public Collider2D {
 public:
+    static void Describe(ComponentType<PolygonCollider2D>& t);  // + "points"
     PolygonCollider2D() = default;
     explicit PolygonCollider2D(std::vector<Vec2> points) { SetPoints(std::move(points)); }
     const std::vector<Vec2>& Points() const { return points_; }
@@ -149,6 +157,7 @@ private:
 // Open polyline of two-sided segments.
 class EdgeCollider2D : public Collider2D {
 public:
+    static void Describe(ComponentType<EdgeCollider2D>& t);  // + "points"
     EdgeCollider2D() = default;
     explicit EdgeCollider2D(std::vector<Vec2> points) : points_(std::move(points)) {}
     const std::vector<Vec2>& Points() const { return points_; }

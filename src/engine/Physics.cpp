@@ -7,6 +7,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Registry.h"
 
 namespace engine {
 
@@ -560,6 +561,49 @@ Collider2D* PhysicsWorld::OverlapCircle(Vec2 center, float radius, uint32_t laye
 }
 
 // ---------------------------------------------------------------- Rigidbody2D
+
+void Rigidbody2D::Describe(ComponentType<Rigidbody2D>& t) {
+    t.Custom("bodyType", [](Rigidbody2D& rb, const Json& v, BindContext& ctx) {
+        static const char* names[] = {"Dynamic", "Kinematic", "Static"};
+        if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() <= 2)
+            return rb.SetBodyType(BodyType(v.get<int>())), true;
+        if (v.is_string())
+            for (int i = 0; i < 3; ++i)
+                if (v.get<std::string>() == names[i]) return rb.SetBodyType(BodyType(i)), true;
+        return ctx.Error("expected \"Dynamic\", \"Kinematic\" or \"Static\""), false;
+    });
+    auto number = [&t](const char* key, void (Rigidbody2D::*set)(float)) {
+        t.Custom(key, [set](Rigidbody2D& rb, const Json& v, BindContext& ctx) {
+            float f = 0;
+            if (!FieldBinding<float>::Bind(f, v, ctx)) return false;
+            (rb.*set)(f);
+            return true;
+        });
+    };
+    auto flag = [&t](const char* key, void (Rigidbody2D::*set)(bool)) {
+        t.Custom(key, [set](Rigidbody2D& rb, const Json& v, BindContext& ctx) {
+            bool b = false;
+            if (!FieldBinding<bool>::Bind(b, v, ctx)) return false;
+            (rb.*set)(b);
+            return true;
+        });
+    };
+    number("gravityScale", &Rigidbody2D::SetGravityScale);
+    number("linearDamping", &Rigidbody2D::SetLinearDamping);
+    number("angularDamping", &Rigidbody2D::SetAngularDamping);
+    number("angularVelocity", &Rigidbody2D::SetAngularVelocity);
+    flag("bullet", &Rigidbody2D::SetBullet);
+    flag("fixedRotation", &Rigidbody2D::SetFixedRotation);
+    flag("simulated", &Rigidbody2D::SetSimulated);
+    flag("sleepingAllowed", &Rigidbody2D::SetSleepingAllowed);
+    t.Custom("velocity", [](Rigidbody2D& rb, const Json& v, BindContext& ctx) {
+        Vec2 vel;
+        if (!FieldBinding<Vec2>::Bind(vel, v, ctx)) return false;
+        rb.SetVelocity(vel);
+        return true;
+    });
+}
+PELLORIA_COMPONENT(Rigidbody2D);
 
 Rigidbody2D::~Rigidbody2D() {
     if (world_) {

@@ -29,6 +29,8 @@ namespace engine {
 
 class Rigidbody2D;
 class Collider2D;
+template <class C>
+class ComponentType;
 
 // What a contact message tells the receiving side. `collider`, `node` and `rigidbody` are the other
 // side's; `ownCollider` is the receiver's own collider.
@@ -160,6 +162,9 @@ enum class BodyType { Dynamic, Kinematic, Static };
 class Rigidbody2D : public Component {
 public:
     ~Rigidbody2D() override;
+    // Template keys: bodyType ("Dynamic", "Kinematic", "Static"), gravityScale, bullet, fixedRotation,
+    // simulated, linearDamping, angularDamping, sleepingAllowed, velocity, angularVelocity.
+    static void Describe(ComponentType<Rigidbody2D>& t);
 
     BodyType GetBodyType() const { return type_; }
     void SetBodyType(BodyType t);

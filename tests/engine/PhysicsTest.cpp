@@ -8,6 +8,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Physics.h"
+#include "engine/Template.h"
 
 using namespace engine;
 
@@ -273,12 +274,16 @@ TEST(Physics, AHandlerDestroyingItsOwnObjectStillLetsTheOtherHearTheHit) {
     Node* brick = Wall(eng, "Brick", {0, 200}, {200, 40}, 9);
     Hits* brickHits = brick->AddComponent<Hits>();
     Ball a = MakeBall(eng, {0, 100}, {0, 5});
+    Ref<Node> weakBrick = brick;
+    int brickEnters = 0;
     brickHits->onEnter = [&](const Collision2D& c) {
+        ++brickEnters;
         Node::Destroy(brick);
         c.node->SetLayer(7);  // plain state changes of the other are fine too
     };
     Steps(eng, 30);
-    EXPECT_EQ(brickHits->enters, 1);
+    EXPECT_EQ(brickEnters, 1);
+    EXPECT_FALSE(weakBrick);
     // No exit: the brick was destroyed, there is nothing left to name.
     EXPECT_EQ(a.hits->log, std::vector<std::string>{"enter:Brick"});
     EXPECT_EQ(a.node->Layer(), 7);
@@ -454,6 +459,26 @@ TEST(Physics, DynamicBodyDrivesItsNodeAndCodeMovesTeleportIt) {
     EXPECT_NEAR(n->WorldPosition().y, before.y - 100, 0.05f);
 }
 
+// The ball pool deactivates balls, moves them and launches them again.
+TEST(Physics, ReactivatedBodyStartsAtItsNodeWithTheVelocityGiven) {
+    Engine eng;
+    Ball b = MakeBall(eng, {0, 0}, {3, 0});
+    Steps(eng, 10);
+    EXPECT_NEAR(b.node->WorldPosition().x, 60, 0.01f);
+    b.node->SetActive(false);
+    EXPECT_EQ(eng.Physics().BodyCount(), 0);
+    EXPECT_NEAR(b.body->Velocity().x, 3, 1e-5f);  // kept while out of the world
+    b.node->SetWorldPosition({-200, 100});
+    Steps(eng, 5);
+    EXPECT_EQ(b.node->WorldPosition(), (Vec2{-200, 100}));
+    b.node->SetActive(true);
+    b.body->SetVelocity({0, -2});
+    Steps(eng, 10);
+    EXPECT_EQ(eng.Physics().BodyCount(), 1);
+    EXPECT_NEAR(b.node->WorldPosition().x, -200, 0.01f);
+    EXPECT_NEAR(b.node->WorldPosition().y, 60, 0.01f);
+}
+
 TEST(Physics, ColliderShapesFollowNodeScaleAndOutline) {
     Engine eng;
     std::vector<std::string> logLines;
@@ -602,4 +627,37 @@ TEST(Physics, DecomposeOutlines) {
             EXPECT_NEAR(sum, std::fabs(whole), 1e-4);
         }
     }
+}
+
+TEST(Physics, TemplatesSetUpBodiesAndColliders) {
+    Engine eng;
+    const Json ball = Json::parse(R"({ "name": "Ball", "layer": 8, "rect": { "pos": [0, 0] },
+        "components": [
+          { "type": "Rigidbody2D", "bodyType": "Dynamic", "gravityScale": 0, "bullet": true, "velocity": [0, 5],
+            "angularDamping": 0 },
+          { "type": "CircleCollider2D", "radius": 15, "restitution": 1, "friction": 0, "restitutionThreshold": 0 } ] })");
+    const Json brick = Json::parse(R"({ "name": "Brick", "layer": 9, "rect": { "pos": [0, 200] },
+        "components": [
+          { "type": "Rigidbody2D", "bodyType": "Kinematic" },
+          { "type": "PolygonCollider2D", "points": [[-30, -30], [30, -30], [30, 30], [-30, 30]] },
+          { "type": "BoxCollider2D", "size": [10, 10], "offset": [0, 100], "isTrigger": true } ] })");
+    std::string error;
+    Node* b = Templates::InstantiateJson(ball, eng.SceneRoot(), "ball", &error);
+    ASSERT_TRUE(b) << error;
+    Node* k = Templates::InstantiateJson(brick, eng.SceneRoot(), "brick", &error);
+    ASSERT_TRUE(k) << error;
+    auto* rb = b->GetComponent<Rigidbody2D>();
+    EXPECT_TRUE(rb->IsBullet());
+    EXPECT_EQ(k->GetComponent<Rigidbody2D>()->GetBodyType(), BodyType::Kinematic);
+    EXPECT_EQ(b->GetComponent<CircleCollider2D>()->Radius(), 15);
+    EXPECT_TRUE(k->GetComponent<BoxCollider2D>()->IsTrigger());
+    Hits* hits = b->AddComponent<Hits>();
+    Steps(eng, 30);
+    EXPECT_EQ(hits->log, (std::vector<std::string>{"enter:Brick", "exit:Brick"}));
+    EXPECT_NEAR(rb->Velocity().y, -5, 1e-3f);
+    EXPECT_EQ(eng.Physics().OverlapPoint({0, 300}), k->GetComponent<BoxCollider2D>());
+
+    const Json bad = Json::parse(R"({ "components": [ { "type": "Rigidbody2D", "bodyType": "Sideways" } ] })");
+    EXPECT_FALSE(Templates::InstantiateJson(bad, eng.SceneRoot(), "bad", &error));
+    EXPECT_NE(error.find("bodyType"), std::string::npos);
 }
