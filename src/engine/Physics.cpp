@@ -622,6 +622,11 @@ void Rigidbody2D::OnDisable() {
     world_->Unregister(this);
 }
 
+void Rigidbody2D::OnDestroy() {
+    // Colliders that waited for this body while it was switched off fall back to bodies of their own.
+    if (auto* eng = Engine::Current()) eng->Physics().MarkStructureDirty();
+}
+
 void Rigidbody2D::CreateBody() {
     if (body_ || !world_ || !node()) return;
     Vec2 pos = node()->WorldPosition();

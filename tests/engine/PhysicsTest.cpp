@@ -578,7 +578,11 @@ TEST(Physics, CollidersJoinTheNearestBodyAndMessagesReachItsObject) {
     EXPECT_LT(rb->Velocity().x, 0);
     EXPECT_LT(part->WorldPosition().x, 200);
 
-    // Without the body the collider stands still again on a static body of its own.
+    // A switched-off body takes its colliders out; without the body the collider stands still
+    // again on a static body of its own.
+    rb->SetEnabled(false);
+    Steps(eng, 1);
+    EXPECT_FALSE(shape->InSimulation());
     Node::Destroy(rb);
     eng.RunFrames(1);
     Vec2 at = part->WorldPosition();
