@@ -400,11 +400,11 @@ TEST_F(Render, TextRendersRichRunsAndAligns) {
     // Windows line ends break once, like "\n".
     t->color.a = 1;
     t->text = "Top\nBottom";
-    Box unix = InkBox(renderer->CaptureFrame());
+    Box lf = InkBox(renderer->CaptureFrame());
     t->text = "Top\r\nBottom";
     Box dos = InkBox(renderer->CaptureFrame());
-    EXPECT_EQ(dos.x1, unix.x1);
-    EXPECT_EQ(dos.y1, unix.y1);
+    EXPECT_EQ(dos.x1, lf.x1);
+    EXPECT_EQ(dos.y1, lf.y1);
 }
 
 TEST(RenderText, TagsAreStrippedAndUnknownOnesShown) {
