@@ -5,11 +5,17 @@
 void Speaker::Awake() {
     if (auto* setting = DataSetting::Instance()) mSoundIsOn = setting->GetGameSound();
     if (mMusic) mMusic->SetEnabled(true);
+    if (mSound) mSound->SetEnabled(true);
 }
 
-void Speaker::Play(const engine::AudioClipPtr& clip) {
-    if (!mSoundIsOn || !clip || !mMusic) return;
-    mMusic->PlayOneShot(clip);
+void Speaker::SetGameSound(bool isOn) {
+    mSoundIsOn = isOn;
+    if (auto* setting = DataSetting::Instance()) setting->SetGameSound(isOn);
+}
+
+void Speaker::Play(const engine::AudioClipPtr& clip, const engine::Ref<engine::AudioSource>& source) {
+    if (!mSoundIsOn || !clip || !source) return;
+    source->PlayOneShot(clip);
 }
 
 PELLORIA_COMPONENT(Speaker);
