@@ -1,15 +1,18 @@
 #include "play/pieces/WidgetPool.h"
 
+#include <algorithm>
+
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/Template.h"
+#include "play/pieces/NewBall.h"
 #include "shell/UIControl.h"
 
 using engine::Node;
 using engine::Ref;
 
 Node* WidgetPool::Parent() {
-    // Bursts are drawn on the game's canvas, above the boards.
+    // Bursts and idle balls live on the game's canvas, where they are drawn.
     if (gUIControl && gUIControl->canvas) return gUIControl->canvas.get();
     return node();
 }
@@ -19,15 +22,29 @@ Node* WidgetPool::Make(const char* templ) {
     return engine::Instantiate(templ, Parent());
 }
 
+NewBall* WidgetPool::MakeBall() {
+    if (!engine::Res().Exists(NewBall::kTemplate, engine::ResourceKind::Template)) return nullptr;
+    return NewBall::Creat(Parent());
+}
+
 void WidgetPool::Init() {
+    if (!engine::Res().Exists(NewBall::kTemplate, engine::ResourceKind::Template)) {
+        engine::LogWarning(std::string("WidgetPool: no template ") + NewBall::kTemplate + ", no balls are pooled");
+    } else {
+        for (int i = 0; i < kInitialBalls; ++i)
+            if (NewBall* ball = MakeBall()) {
+                ball->node()->SetActive(false);
+                balls.push_back(ball);
+            }
+    }
     struct Kind {
         std::vector<Ref<Node>>* list;
         const char* templ;
         int count;
     };
-    for (const Kind& k : {Kind{&brickBreakEffects, kBrickBreakTemplate, 10},
-                          Kind{&addBallBreakEffects, kAddBallBreakTemplate, 5},
-                          Kind{&addCoinBreakEffects, kAddCoinBreakTemplate, 5}}) {
+    for (const Kind& k : {Kind{&brickBreakEffects, kBrickBreakTemplate, kInitialBrickBreaks},
+                          Kind{&addBallBreakEffects, kAddBallBreakTemplate, kInitialAddBallBreaks},
+                          Kind{&addCoinBreakEffects, kAddCoinBreakTemplate, kInitialAddCoinBreaks}}) {
         if (!engine::Res().Exists(k.templ, engine::ResourceKind::Template)) {
             engine::LogWarning(std::string("WidgetPool: no template ") + k.templ + ", that burst stays off");
             continue;
@@ -38,6 +55,25 @@ void WidgetPool::Init() {
                 k.list->push_back(n);
             }
     }
+}
+
+NewBall* WidgetPool::PopBall() {
+    NewBall* ball = nullptr;
+    // Entries whose object went with a cleared scene are dropped on the way.
+    while (!balls.empty() && !ball) {
+        ball = balls.front().get();
+        balls.erase(balls.begin());
+    }
+    if (!ball) ball = MakeBall();
+    if (!ball) return nullptr;
+    if (!ball->node()->ActiveSelf()) ball->node()->SetActive(true);
+    return ball;
+}
+
+void WidgetPool::RecycleBall(NewBall* ball) {
+    if (!ball) return;
+    if (std::find(balls.begin(), balls.end(), ball) == balls.end()) balls.push_back(ball);
+    ball->node()->SetActive(false);
 }
 
 Node* WidgetPool::Pop(std::vector<Ref<Node>>& idle, const char* templ) {
@@ -54,8 +90,10 @@ Node* WidgetPool::Pop(std::vector<Ref<Node>>& idle, const char* templ) {
 }
 
 engine::Task WidgetPool::RecycleLater(Ref<Node> effect, std::vector<Ref<Node>>* idle) {
-    co_await engine::WaitSeconds(4.0);
+    co_await engine::WaitSeconds(kBurstSeconds);
     if (!effect) co_return;
     idle->push_back(effect);
     effect->SetActive(false);
 }
+
+PELLORIA_COMPONENT(WidgetPool);
