@@ -218,6 +218,22 @@ TEST_F(LevelDatabaseTest, ThePackagedCatalogueBuildsCleanlyWithEveryLevelId) {
     for (size_t i = 0; i < all.size(); ++i) ASSERT_EQ(all[i].level_id, static_cast<int>(i));
 }
 
+TEST_F(LevelDatabaseTest, TheGameFindsTheBuiltDatabaseBesideItsExecutable) {
+    // The default resource root ships no database in a build tree; the build step writes it beside the
+    // executables, where the game (and this test, built next to it) looks next.
+    ASSERT_TRUE(engine::Res().SetRoot(engine::Resources::DefaultRoot()));
+    const fs::path built = fs::path(PELLORIA_BINARY).parent_path() / "Data" / "levels.db";
+    ASSERT_TRUE(fs::exists(built)) << built << " is made by the default build target";
+    EXPECT_EQ(level_database::FindPackaged(), built);
+
+    DataLevelManager* m = DataLevelManager::Instance();
+    m->Init();
+    const auto all = m->GetAllLevelData();
+    ASSERT_EQ(all.size(), 1000u);
+    EXPECT_EQ(all.back().level_id, 999);
+    EXPECT_TRUE(fs::exists(engine::DataFile("levels.db")));
+}
+
 TEST_F(LevelDatabaseTest, FirstRunCopiesThePackagedDatabaseAndANewCatalogueRefreshesLevelsOnly) {
     WriteGoodSources(2);
     const fs::path packaged = dir.path / "res" / "Data" / "levels.db";
