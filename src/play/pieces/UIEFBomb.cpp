@@ -1,6 +1,7 @@
 #include "play/pieces/UIEFBomb.h"
 
 #include "engine/Template.h"
+#include "play/pieces/FadeAnimations.h"
 
 UIEFBomb* UIEFBomb::Creat(engine::Node* parent) {
     engine::Node* n = engine::Instantiate("Prefabs/UIEFBomb", parent);
@@ -12,6 +13,7 @@ UIEFBomb* UIEFBomb::Creat(engine::Node* parent) {
 
 void UIEFBomb::ShowBombAnimtion(engine::Vec3 position) {
     node()->SetWorldPosition(position.xy());
+    PlayFadeAnimations(node());
     StartTask(DestroyLater());
 }
 

@@ -1,6 +1,7 @@
 #include "play/pieces/UIEFColumnLaser.h"
 
 #include "engine/Template.h"
+#include "play/pieces/FadeAnimations.h"
 
 UIEFColumnLaser* UIEFColumnLaser::Creat(engine::Node* parent) {
     engine::Node* n = engine::Instantiate("Prefabs/UIEFColumnLaser", parent);
@@ -12,6 +13,7 @@ UIEFColumnLaser* UIEFColumnLaser::Creat(engine::Node* parent) {
 
 void UIEFColumnLaser::ShowColumnLaserAnimtion(engine::Vec3 position) {
     node()->SetWorldPosition(engine::Vec2{position.x, 0});
+    PlayFadeAnimations(node());
     StartTask(DestroyLater());
 }
 

@@ -1,6 +1,7 @@
 #include "play/pieces/UIEFRowLaser.h"
 
 #include "engine/Template.h"
+#include "play/pieces/FadeAnimations.h"
 
 UIEFRowLaser* UIEFRowLaser::Creat(engine::Node* parent) {
     engine::Node* n = engine::Instantiate("Prefabs/UIEFRowLaser", parent);
@@ -12,6 +13,7 @@ UIEFRowLaser* UIEFRowLaser::Creat(engine::Node* parent) {
 
 void UIEFRowLaser::ShowRowLaserAnimtion(engine::Vec3 position) {
     node()->SetWorldPosition(engine::Vec2{0, position.y});
+    PlayFadeAnimations(node());
     StartTask(DestroyLater());
 }
 

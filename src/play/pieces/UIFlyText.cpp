@@ -1,6 +1,7 @@
 #include "play/pieces/UIFlyText.h"
 
 #include "engine/Template.h"
+#include "play/pieces/FadeAnimations.h"
 
 UIFlyText* UIFlyText::Create(engine::Node* parent) {
     engine::Node* n = engine::Instantiate("Prefabs/UIFlyText", parent);
@@ -13,6 +14,7 @@ UIFlyText* UIFlyText::Create(engine::Node* parent) {
 void UIFlyText::ShowFlyText(engine::Vec3 position, const std::string& text) {
     node()->SetWorldPosition(position.xy());
     if (mText) mText->SetText("+" + text);
+    PlayFadeAnimations(node());
     StartTask(DestroyLater());
 }
 
