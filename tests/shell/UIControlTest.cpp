@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TempDataDir.h"
+#include "data/DataLevelManager.h"
+#include "data/DataSetting.h"
+#include "data/DataStatistics.h"
+#include "data/DataUser.h"
+#include "data/LevelDatabase.h"
+#include "engine/CanvasScaler.h"
+#include "engine/Engine.h"
+#include "engine/Template.h"
+#include "menus/UIHome.h"
+#include "menus/UILoadingScene.h"
+#include "menus/UIMenu.h"
+#include "menus/UITipGetGift.h"
+#include "play/level/UITipGameLevel.h"
+#include "services/ads/AdSdk.h"
+#include "shell/CurrentTopDialog.h"
+#include "shell/Messenger.h"
+#include "shell/UIControl.h"
+
+using engine::Node;
+
+namespace {
+
+// The shipped main scene on a fresh data directory.
+class ControllerTest : public ::testing::Test {
+protected:
+    void TearDown() override { engine::CanvasScaler::SetScreenSize({720, 1280}); }
+
+    UIControl* LoadScene() {
+        Node* root = engine::Instantiate("Scenes/Main", eng.SceneRoot());
+        EXPECT_NE(root, nullptr);
+        return root ? root->GetComponent<UIControl>() : nullptr;
+    }
+    // Runs frames until start-up has finished; the frames it took.
+    int RunStartUp(UIControl* ctl) {
+        int frames = 0;
+        while (!ctl->StartUpFinished() && frames < 100) eng.RunFrames(1), ++frames;
+        return frames;
+    }
+    int Coins() { return DataUser::Instance()->GetUserData().coins; }
+    std::vector<UITipGetGift*> GiftPopups(UIControl* ctl) {
+        return ctl->canvas->GetComponentsInChildren<UITipGetGift>();
+    }
+
+    TempDataDir dir;
+    engine::Engine eng;
+};
+
+TEST_F(ControllerTest, CanvasMatchesWidthUpTo9By16AndHeightBeyond) {
+    struct Case {
+        engine::Vec2 screen;
+        float match;
+    };
+    for (const Case& c : {Case{{1080, 1920}, 0.f}, Case{{1080, 2340}, 0.f}, Case{{1536, 2048}, 1.f},
+                          Case{{720, 1280}, 0.f}, Case{{1200, 1920}, 1.f}}) {
+        engine::CanvasScaler::SetScreenSize(c.screen);
+        UIControl* ctl = LoadScene();
+        ASSERT_TRUE(ctl && ctl->canvasScaler);
+        EXPECT_FLOAT_EQ(ctl->canvasScaler->matchWidthOrHeight, c.match) << c.screen.x << " x " << c.screen.y;
+        Node::Destroy(ctl->node());
+        eng.RunFrames(1);
+    }
+}
+
+TEST_F(ControllerTest, StartUpTakesOneFramePerStepAndHandsOverToHome) {
+    UIControl* ctl = LoadScene();
+    ASSERT_TRUE(ctl);
+    // The progress after each frame: one step per frame (the first frame also runs step 0, whose wait
+    // ends after that frame's updates), the level list's build taking one frame more.
+    std::vector<int> progress;
+    for (int frame = 0; frame < 100 && !ctl->StartUpFinished(); ++frame) {
+        eng.RunFrames(1);
+        progress.push_back(ctl->mLoadingProgress);
+    }
+    EXPECT_EQ(progress, (std::vector<int>{10, 20, 30, 40, 50, 50, 60, 70, 80, 90, 100, 100}));
+    EXPECT_EQ(gUIControl.get(), ctl);
+    EXPECT_EQ(ctl->mPacksName[0], "SIMPLE");
+    EXPECT_EQ(ctl->mPacksName[9], "MASTER");
+    ASSERT_EQ(ctl->mSkins.size(), 39u);
+    EXPECT_EQ(ctl->mSkins[10]->path, "Textures/Skin/skin_10");
+    EXPECT_EQ(DataStatistics::Instance()->dataSave.apptimes, 1);
+    EXPECT_EQ(AdSdk::BANNER_POSITION, AdBannerPosition::Top);
+    EXPECT_FALSE(ctl->uiMenu->IsShow());
+
+    // The loading screen has not run ahead of the progress, and hands over at 100.
+    EXPECT_LE(ctl->uiLoadingScene->mProgress, 100);
+    EXPECT_FALSE(ctl->uiHome->IsShow());
+    for (int i = 0; i < 200 && !ctl->uiHome->IsShow(); ++i) eng.RunFrames(1);
+    EXPECT_EQ(ctl->uiLoadingScene->mProgress, 100);
+    ASSERT_TRUE(ctl->uiHome->IsShow());
+    EXPECT_EQ(CurrentTopDialog::Instance()->GetCurrentTopDialog(), ctl->uiHome.get());
+    eng.RunFrames(2);
+    EXPECT_FALSE(ctl->uiLoadingScene->node()->ActiveSelf());
+    // Once home has appeared, the banner is asked for.
+    for (int i = 0; i < 60 && !AdSdk::Instance()->bannerShown; ++i) eng.RunFrames(1);
+    EXPECT_TRUE(AdSdk::Instance()->bannerShown);
+}
+
+class MuteTest : public ControllerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MuteTest, AdsStartMutedOnlyWhenSoundIsOff) {
+    const bool sound = GetParam();
+    DataSetting::Instance()->SetGameSound(sound);
+    UIControl* ctl = LoadScene();
+    ASSERT_TRUE(ctl);
+    RunStartUp(ctl);
+    EXPECT_EQ(AdSdk::Instance()->mute, !sound);
+}
+INSTANTIATE_TEST_SUITE_P(Sound, MuteTest, ::testing::Bool());
+
+// Writes levels 0..count-1 into a database of its own and hands it to the level store.
+void FillLevels(LevelDatabaseConnection& db, const std::string& file, int count) {
+    ASSERT_TRUE(db.OpenFile(file));
+    DataLevelManager::Instance()->Init(&db);
+    db.Db().Execute("BEGIN");
+    for (int id = 0; id < count; ++id)
+        DataLevelManager::Instance()->InsertLevelData(id, id % 2, 10 + id, 20 + id, 1000 + id, "T" + std::to_string(id),
+                                                      "V" + std::to_string(id), "C" + std::to_string(id));
+    db.Db().Execute("COMMIT");
+}
+
+TEST_F(ControllerTest, NextLevelCrossesPacksAndStopsAtTheEnd) {
+    UIControl* ctl = LoadScene();
+    ASSERT_TRUE(ctl);
+    auto* db = eng.SceneRoot()->CreateChild("TestLevels")->AddComponent<LevelDatabaseConnection>();
+    FillLevels(*db, (dir.path / "test-levels.db").string(), 401);
+    auto all = DataLevelManager::Instance()->GetAllLevelData();
+    ASSERT_EQ(all.size(), 401u);
+
+    ctl->SetCurrentGameLevel(all[399]);
+    EXPECT_EQ(ctl->mGameModeId, 3);
+    EXPECT_EQ(ctl->mGameLevelId, 99);
+    EXPECT_FALSE(ctl->CanNextLevel());
+    ASSERT_TRUE(ctl->SetNextGameLevel());
+    EXPECT_EQ(ctl->mGameModeId, 4);
+    EXPECT_EQ(ctl->mGameLevelId, 0);
+    EXPECT_TRUE(ctl->CanNextLevel());
+    EXPECT_EQ(ctl->mGameColorful, 0);
+    EXPECT_EQ(ctl->mGameMaxValue, 410);
+    EXPECT_EQ(ctl->mGameLevelBallCount, 420);
+    EXPECT_EQ(ctl->mGameLevelTargetScore, 1400);
+    EXPECT_EQ(ctl->mGameLevelBrickType, "T400");
+    EXPECT_EQ(ctl->mGameLevelBrickValue, "V400");
+    EXPECT_EQ(ctl->mGameLevelColorHex, "C400");
+
+    // Index 401 is past the end: nothing changes.
+    EXPECT_FALSE(ctl->SetNextGameLevel());
+    EXPECT_EQ(ctl->mGameModeId, 4);
+    EXPECT_EQ(ctl->mGameLevelId, 0);
+    EXPECT_EQ(ctl->mGameLevelBrickType, "T400");
+
+    // With a level tip open, the automatic tip neither opens nor moves the selection on.
+    ctl->SetCurrentGameLevel(all[10]);
+    Node* tipNode = ctl->canvas->CreateChild("OpenTip");
+    ctl->uiTipGameLevel = tipNode->AddComponent<UITipGameLevel>();
+    ctl->ShowTipGameLevelAuto();
+    EXPECT_EQ(ctl->mGameLevelId, 10);
+}
+
+TEST_F(ControllerTest, GiftOpenerCalledTwiceInAFrameCreatesOnePopupAndPaysOnce) {
+    UIControl* ctl = LoadScene();
+    ASSERT_TRUE(ctl);
+    RunStartUp(ctl);
+    const int before = Coins();
+
+    ctl->ShowDownloadsGetGift();
+    ctl->ShowDownloadsGetGift();
+    auto gifts = GiftPopups(ctl);
+    ASSERT_EQ(gifts.size(), 1u);
+    EXPECT_EQ(ctl->uiGetGiftDownloads.get(), gifts[0]);
+    EXPECT_EQ(Coins(), before + 10);
+    ASSERT_TRUE(gifts[0]->mTipsNum);
+    EXPECT_EQ(gifts[0]->mTipsNum->GetText(), "+10");
+    // Created to fill the canvas.
+    EXPECT_EQ(gifts[0]->node()->Parent(), ctl->canvas.get());
+    EXPECT_FLOAT_EQ(gifts[0]->node()->LocalScale().x, 1.f);
+    EXPECT_EQ(gifts[0]->node()->Size(), ctl->canvas->Size());
+
+    // Once it has closed and gone, the opener works again.
+    gifts[0]->Close(false);
+    eng.RunFrames(1);
+    EXPECT_FALSE(ctl->uiGetGiftDownloads);
+    ctl->ShowDownloadsGetGift();
+    EXPECT_EQ(GiftPopups(ctl).size(), 1u);
+    EXPECT_EQ(Coins(), before + 20);
+
+    // An opener whose template is not shipped logs and shows nothing, and stays usable.
+    CapturedLog log(engine::LogLevel::Error);
+    ctl->ShowQuest();
+    ctl->ShowQuest();
+    EXPECT_FALSE(ctl->uiQuest);
+    EXPECT_TRUE(log.Contains("Prefabs/UIQuest"));
+}
+
+TEST_F(ControllerTest, VideoRewardPaysThirtyOncePerVideo) {
+    UIControl* ctl = LoadScene();
+    ASSERT_TRUE(ctl);
+    RunStartUp(ctl);
+    const int before = Coins();
+
+    // No video is ready: asking for one pays nothing.
+    ctl->ShowVideoOpen(true);
+    eng.RunFrames(1);
+    EXPECT_EQ(Coins(), before);
+
+    // The watched video reports through the explicit callback; a finish broadcast in the same frame
+    // (a second report of the same video) pays nothing more.
+    ctl->ShowSpecialAdsGetGift();
+    Messenger::Broadcast("MESSAGE_REWARDED_VIDEO_COMPLETE");
+    EXPECT_EQ(Coins(), before + 30);
+    auto gifts = GiftPopups(ctl);
+    ASSERT_EQ(gifts.size(), 1u);
+    EXPECT_EQ(gifts[0]->mTipsNum->GetText(), "+30");
+    EXPECT_EQ(gifts[0]->mTipsDesc->GetText(), "Congratulations!\nGet Gift!");
+
+    // The counters refresh when the gift closes; the next video, reported by broadcast, pays again.
+    gifts[0]->OKBtn();
+    for (int i = 0; i < 60 && ctl->uiGetGiftAds; ++i) eng.RunFrames(1);
+    EXPECT_FALSE(ctl->uiGetGiftAds);
+    EXPECT_EQ(ctl->uiHome->mCoin->GetText(), std::to_string(before + 30));
+    Messenger::Broadcast("MESSAGE_REWARDED_VIDEO_COMPLETE");
+    EXPECT_EQ(Coins(), before + 60);
+}
+
+}  // namespace
