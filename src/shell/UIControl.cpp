@@ -10,7 +10,7 @@
 #include "data/DataStatistics.h"
 #include "data/DataUser.h"
 #include "data/LevelDatabase.h"
-#include "engine/Automation.h"
+#include "app/GameApp.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/ParticleBurst.h"
@@ -123,7 +123,18 @@ int UIControl::CoinBalance() {
     return user ? user->GetUserData().coins : 0;
 }
 
-void UIControl::Awake() { CheckCanvasScalerMatch(); }
+void UIControl::Awake() {
+    CheckCanvasScalerMatch();
+    AutomationHooks& hooks = GameAutomationHooks();
+    hooks.top = [] {
+        if (gUIControl) return gUIControl->TopAnswer();
+        return nlohmann::json{{"top", nullptr}, {"popups", nlohmann::json::object()}};
+    };
+    hooks.state = [] {
+        if (gUIControl) return gUIControl->StateAnswer();
+        return nlohmann::json::object();
+    };
+}
 
 void UIControl::Start() { StartTask(StartUp()); }
 
@@ -504,17 +515,6 @@ nlohmann::json UIControl::TopAnswer() const {
 
 nlohmann::json UIControl::StateAnswer() const {
     return {{"gameMode", mGameMode}, {"pack", mGameModeId}, {"level", mGameLevelId}, {"coins", CoinBalance()}};
-}
-
-void UIControl::InstallAutomationProviders(engine::Automation& automation) {
-    automation.topProvider = [] {
-        if (gUIControl) return gUIControl->TopAnswer();
-        return nlohmann::json{{"top", nullptr}, {"popups", nlohmann::json::object()}};
-    };
-    automation.stateProvider = [] {
-        if (gUIControl) return gUIControl->StateAnswer();
-        return nlohmann::json::object();
-    };
 }
 
 void UIControl::Describe(engine::ComponentType<UIControl>& t) {

@@ -17,9 +17,6 @@
 #include "shell/Callback.h"
 #include "shell/UIFloatDialog.h"
 
-namespace engine {
-class Automation;
-}
 class DataLevel;
 class LevelDatabaseConnection;
 class UILoadingScene;
@@ -191,8 +188,8 @@ public:
     // Runs once the home screen has appeared: daily login, upgrade prompt, banner.
     void AfterHomeShown();
 
-    // The automation's `top` and `state` answers.
-    static void InstallAutomationProviders(engine::Automation& automation);
+    // The automation's `top` and `state` answers (installed on the app's automation hooks when the
+    // controller is created).
     nlohmann::json TopAnswer() const;
     nlohmann::json StateAnswer() const;
 
