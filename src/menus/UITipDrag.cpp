@@ -1,9 +1,7 @@
 #include "menus/UITipDrag.h"
 
-void UITipDrag::OnClickTab(int index) {
-    for (auto& page : mTabs)
-        if (page) page->SetActive(false);
-    if (index >= 0 && index < int(mTabs.size()) && mTabs[index]) mTabs[index]->SetActive(true);
-}
+#include "menus/UITipGuide.h"
+
+void UITipDrag::OnClickTab(int index) { ShowTabPage(mTabs, index, "UITipDrag"); }
 
 PELLORIA_COMPONENT(UITipDrag);

@@ -1,12 +1,11 @@
 #pragma once
-// The aiming-mode guide, one page per tab.
-//
-// For now it switches its pages; the rest comes with its screen.
+// Explains the aiming mode just chosen: page 0 for drag aiming, page 1 for touch aiming.
+#include <vector>
+
 #include "engine/Node.h"
 #include "engine/Object.h"
 #include "engine/Registry.h"
 #include "shell/UIFloatDialog.h"
-#include <vector>
 
 class UITipDrag : public UIFloatDialog {
 public:

@@ -1,0 +1,3 @@
+#include "menus/UITipVideoOpen.h"
+
+PELLORIA_COMPONENT(UITipVideoOpen);

@@ -1,0 +1,3 @@
+#include "menus/UITipVideoUnavailable.h"
+
+PELLORIA_COMPONENT(UITipVideoUnavailable);
