@@ -1,0 +1,3 @@
+#include "play/level/UITipPropsGuide.h"
+
+PELLORIA_COMPONENT(UITipPropsGuide);
