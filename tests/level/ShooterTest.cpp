@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "../pieces/BallScene.h"
+#include "play/pieces/NewItem.h"
 
 using ballscene::BallScene;
 using ballscene::Direction;
@@ -269,4 +270,41 @@ TEST(Shooter, GiveUpMidShot) {
     EXPECT_EQ(s.gun->WorldPosition(), gunBefore);
     EXPECT_EQ(WidgetPool::Instance()->balls.size(), 4u);
     EXPECT_EQ(s.shooter->BallsOut(), 0);
+}
+
+// The dead line: a brick sliding into it reports its floor to the play screen; an item just leaves
+// the board without its reward.
+TEST(Shooter, DeadLine) {
+    enum class What { Brick, Coin, AddBall };
+    for (What what : {What::Brick, What::Coin, What::AddBall}) {
+        SCOPED_TRACE(int(what));
+        BallScene s;
+        std::vector<std::vector<int>> types(7, std::vector<int>(9, 0)), values = types;
+        types[4][3] = what == What::Brick ? 1 : what == What::Coin ? 3 : 2;
+        values[4][3] = what == What::Brick ? 5 : 0;
+        types[6][8] = 1;  // keeps the level going
+        values[6][8] = 5;
+        // Floor 4 rests one floor above the line.
+        s.StartLevel(types, values, ballscene::kDeadLineY + 65 - 4 * 65);
+        s.screen->mCurrentBallsNum = 3;
+        const int coins = DataUser::Instance()->GetUserData().coins;
+        ASSERT_FALSE(s.screen->mGameOver);
+
+        s.board->NextFloor();
+        s.Seconds(1.0);
+        if (what == What::Brick) {
+            EXPECT_TRUE(s.screen->mGameOver);
+            EXPECT_EQ(s.screen->gameOverFloorIndex, 4);
+            continue;
+        }
+        EXPECT_FALSE(s.screen->mGameOver);
+        EXPECT_EQ((*s.board->mBoardBrickList[4])[3], 0);
+        EXPECT_EQ(s.board->mBrickParent->GetComponentsInChildren<NewItem>().size(), 0u);
+        EXPECT_EQ(DataUser::Instance()->GetUserData().coins, coins);
+        EXPECT_EQ(s.screen->mCurrentBallsNum, 3);
+        const char* burst = what == What::Coin ? "ef_hit_addcoinbreak" : "ef_hit_addballbreak";
+        bool shown = false;
+        for (auto& child : s.canvas->Children()) shown |= child->Name() == burst && child->ActiveSelf();
+        EXPECT_TRUE(shown);
+    }
 }

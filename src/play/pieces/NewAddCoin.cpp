@@ -1,0 +1,25 @@
+#include "play/pieces/NewAddCoin.h"
+
+#include "data/DataUser.h"
+#include "play/level/UIGameLevel.h"
+#include "play/pieces/Speaker.h"
+#include "shell/UIControl.h"
+
+PELLORIA_COMPONENT(NewAddCoin);
+
+NewAddCoin* NewAddCoin::Create() { return CreateItem<NewAddCoin>(kTemplate); }
+
+void NewAddCoin::AddCoinHit() {
+    if (mRank <= 0) return;
+    mRank -= 1;
+    if (auto* speaker = Speaker::Instance()) speaker->PlayHitCoin();
+    if (auto* user = DataUser::Instance()) user->AddUserCoins(1);
+    if (UIGameLevel* screen = LevelScreen()) screen->UpdateCoinsNum();
+    AddCoinDead();
+}
+
+void NewAddCoin::AddCoinDead() {
+    if (mRemoved) return;
+    if (gUIControl) gUIControl->ShowAddCoinBreakEffect(WorldPosition3());
+    LeaveBoard();
+}

@@ -1,0 +1,29 @@
+#include "play/pieces/NewColumnLaser.h"
+
+#include "play/level/UIBoardLevel.h"
+#include "play/pieces/NewBall.h"
+#include "play/pieces/NewBrick.h"
+#include "play/pieces/Speaker.h"
+
+PELLORIA_COMPONENT(NewColumnLaser);
+
+NewColumnLaser* NewColumnLaser::Create() {
+    auto* item = CreateItem<NewColumnLaser>(kTemplate);
+    if (item) item->HideLaser();
+    return item;
+}
+
+void NewColumnLaser::HideLaser() { CollapseColumn(mColumnLaserAnimation.get()); }
+
+void NewColumnLaser::ShowLaser() {
+    if (mColumnLaserAnimation) mColumnLaserAnimation->Restart();
+}
+
+void NewColumnLaser::ColumnLaserHit(NewBall*) {
+    if (auto* speaker = Speaker::Instance()) speaker->PlayHitLaser();
+    ShowLaser();
+    if (UIBoardLevel* board = LevelBoard()) HitAll(board->GetColumnBricks(mColumn));
+    mUpdate = [this] { ColumnLaserDead(); };
+}
+
+void NewColumnLaser::ColumnLaserDead() { LeaveBoard(); }
