@@ -23,9 +23,13 @@ public:
     void SetMute() { mute = true; }
     // The quit dialog asked for by the title screen's back key.
     void ShowQuit() { ++quitRequests; }
+    // An interstitial on every configured n-th play; with no ad network behind it the request is only
+    // counted.
+    void ShowSmartInterstitial(int times) { ++smartInterstitialRequests; }
 
     // Requests so far.
     bool bannerShown = false;
     bool mute = false;
     int quitRequests = 0;
+    int smartInterstitialRequests = 0;
 };

@@ -12,7 +12,13 @@
 class AnalyticsManager : public Singleton<AnalyticsManager> {
 public:
     void OnEvent(const std::string& name, const std::string& value);
+    // An event with one attribute key -> value.
+    void OnEvent(const std::string& eventName, const std::string& key, const std::string& value);
 
     // Every event sent this run, in order.
     std::vector<std::pair<std::string, std::string>> sentEvents;
+    struct KeyedEvent {
+        std::string eventName, key, value;
+    };
+    std::vector<KeyedEvent> sentKeyedEvents;
 };
