@@ -6,7 +6,6 @@
 
 #include "engine/Audio.h"
 #include "engine/Automation.h"
-#include "engine/CanvasScaler.h"
 #include "engine/DataDir.h"
 #include "engine/Engine.h"
 #include "engine/EventSystem.h"
@@ -79,7 +78,6 @@ int RunGame(const AppOptions& options) {
     if (options.headless) {
         int w = options.screenWidth > 0 ? options.screenWidth : 720;
         int h = options.screenHeight > 0 ? options.screenHeight : 1280;
-        CanvasScaler::SetScreenSize({float(w), float(h)});
         Platform::SetScreenSize({float(w), float(h)});
         Platform::SetUrlMode(Platform::UrlMode::Record);
         offscreen = Renderer::CreateOffscreen(w, h);
@@ -97,6 +95,11 @@ int RunGame(const AppOptions& options) {
             if (auto* w = Window::Current()) w->Minimize();
         });
         Platform::SetUrlMode(Platform::UrlMode::System);
+        Platform::SetTextInputHook([](bool active) {
+            if (active) SDL_StartTextInput();
+            else SDL_StopTextInput();
+        });
+        SDL_StopTextInput();  // SDL starts it with the window; the keyboard shows only for a focused field
         Audio::Instance().Open();  // silent, with one log line, when there is no device
     }
     EventSystem::Install(engine);

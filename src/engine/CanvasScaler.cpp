@@ -3,11 +3,9 @@
 #include <cmath>
 
 #include "engine/Engine.h"
+#include "engine/Platform.h"
 
 namespace engine {
-namespace {
-Vec2 gScreen{720, 1280};
-}
 
 void CanvasScaler::Describe(ComponentType<CanvasScaler>& t) {
     t.Field("referenceResolution", &CanvasScaler::referenceResolution);
@@ -23,28 +21,27 @@ Vec2 CanvasScaler::ComputeCanvasSize(Vec2 screen, Vec2 reference, float match) {
     return screen / scale;
 }
 
-Vec2 CanvasScaler::ScreenSize() { return gScreen; }
+// One screen size for the whole engine: the platform layer holds it (the safe area reads it too).
+Vec2 CanvasScaler::ScreenSize() { return Platform::ScreenSize(); }
 
-void CanvasScaler::SetScreenSize(Vec2 pixels) {
-    if (pixels.x > 0 && pixels.y > 0) gScreen = pixels;
-}
+void CanvasScaler::SetScreenSize(Vec2 pixels) { Platform::SetScreenSize(pixels); }
 
 float CanvasScaler::ScaleFactor() const {
-    Vec2 canvas = ComputeCanvasSize(gScreen, referenceResolution, matchWidthOrHeight);
-    return canvas.x > 0 ? gScreen.x / canvas.x : 1.f;
+    Vec2 canvas = ComputeCanvasSize(ScreenSize(), referenceResolution, matchWidthOrHeight);
+    return canvas.x > 0 ? ScreenSize().x / canvas.x : 1.f;
 }
 
 void CanvasScaler::Apply() {
-    appliedScreen_ = gScreen;
+    appliedScreen_ = ScreenSize();
     appliedRef_ = referenceResolution;
     appliedMatch_ = matchWidthOrHeight;
-    Vec2 canvas = ComputeCanvasSize(gScreen, referenceResolution, matchWidthOrHeight);
+    Vec2 canvas = ComputeCanvasSize(ScreenSize(), referenceResolution, matchWidthOrHeight);
     if (Engine* e = Engine::Current()) e->SetCanvasSize(canvas);
     if (Node* n = node()) n->SetSize(canvas);
 }
 
 void CanvasScaler::Update() {
-    if (!(gScreen == appliedScreen_) || !(referenceResolution == appliedRef_) || matchWidthOrHeight != appliedMatch_)
+    if (!(ScreenSize() == appliedScreen_) || !(referenceResolution == appliedRef_) || matchWidthOrHeight != appliedMatch_)
         Apply();
 }
 

@@ -7,6 +7,8 @@
 
 #include "engine/CanvasScaler.h"
 #include "engine/Engine.h"
+#include "engine/InputField.h"
+#include "engine/Platform.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -164,7 +166,28 @@ bool Window::HandleEvent(const SDL_Event& ev) {
             in.InjectTouch(id, phase, pos);
             return true;
         }
+        case SDL_TEXTINPUT:
+            if (InputField* f = InputField::Focused()) {
+                f->SubmitText(ev.text.text);
+                return true;
+            }
+            return false;
         case SDL_KEYDOWN:
+            // While a text field has focus, editing keys (Esc included) go to it, not to the game.
+            if (InputField* f = InputField::Focused()) {
+                switch (ev.key.keysym.sym) {
+                    case SDLK_BACKSPACE: f->ProcessKey(InputField::Key::Backspace); return true;
+                    case SDLK_DELETE: f->ProcessKey(InputField::Key::Delete); return true;
+                    case SDLK_LEFT: f->ProcessKey(InputField::Key::Left); return true;
+                    case SDLK_RIGHT: f->ProcessKey(InputField::Key::Right); return true;
+                    case SDLK_HOME: f->ProcessKey(InputField::Key::Home); return true;
+                    case SDLK_END: f->ProcessKey(InputField::Key::End); return true;
+                    case SDLK_RETURN:
+                    case SDLK_KP_ENTER: f->ProcessKey(InputField::Key::Enter); return true;
+                    case SDLK_ESCAPE: f->ProcessKey(InputField::Key::Escape); return true;
+                    default: break;
+                }
+            }
             if (ev.key.repeat) return false;
             if (ev.key.keysym.scancode == SDL_SCANCODE_ESCAPE || ev.key.keysym.scancode == SDL_SCANCODE_AC_BACK ||
                 ev.key.keysym.sym == SDLK_AC_BACK) {
