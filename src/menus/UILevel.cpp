@@ -2,10 +2,15 @@
 
 #include <string>
 
+#include "play/level/UIGameLevel.h"
 #include "shell/UIControl.h"
 
 void UILevel::UpdateCoinsNum() {
     if (mCoin) mCoin->SetText(std::to_string(UIControl::CoinBalance()));
+}
+
+void UILevel::SetTipToGameState() {
+    tipToJumpToGame = gUIControl && gUIControl->uiGameLevel && gUIControl->uiGameLevel->isFirstPlayThisLevel;
 }
 
 engine::Task UILevel::InitLevels() {

@@ -15,6 +15,11 @@ public:
     engine::Ref<engine::Text> mCoin;
 
     void UpdateCoinsNum();
+    // True when the screen should open the next level's preview on its next show.
+    bool tipToJumpToGame = false;
+    // Called by the win dialog before it returns here: a level won for the first time leads on to the
+    // next one's preview.
+    void SetTipToGameState();
     // Builds the screen once during start-up (a frame task the controller waits for).
     engine::Task InitLevels();
 
