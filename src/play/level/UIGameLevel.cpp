@@ -26,8 +26,12 @@ using engine::Ref;
 namespace {
 Speaker* Sound() { return Speaker::Instance(); }
 AnalyticsManager* Analytics() { return AnalyticsManager::Instance(); }
-void PlayGetStar() {}
-void PlayCleanBrick() {}
+void PlayGetStar() {
+    if (auto* s = Sound()) s->PlayGetStar();
+}
+void PlayCleanBrick() {
+    if (auto* s = Sound()) s->PlayCleanBrick();
+}
 enum class LevelEvent { Start, Finish, Fail };
 void SendLevelProgress(LevelEvent, const std::string&) {}
 

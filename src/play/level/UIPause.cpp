@@ -99,7 +99,7 @@ void UIPause::ShowToolsGuide() {
 }
 
 void UIPause::ClickToggleSound(bool isOn) {
-    if (auto* setting = DataSetting::Instance()) setting->SetGameSound(isOn);
+    if (auto* s = Speaker::Instance()) s->SetGameSound(isOn);
 }
 
 void UIPause::ClickToggleMusic(bool isOn) {
