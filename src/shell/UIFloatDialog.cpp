@@ -9,7 +9,9 @@ using engine::Ref;
 void RegisterPopupWithTop(QZView* popup) {
     CurrentTopDialog* current = CurrentTopDialog::Instance();
     if (!current) return;
-    if (QZView* top = current->GetCurrentTopDialog()) {
+    QZView* top = current->GetCurrentTopDialog();
+    // Showing the top pop-up again must not register it with itself.
+    if (top && top != popup) {
         engine::LogDebug("CurrentTopDialog.Instance.mCurrentTopDialog = " + top->ViewName());
         top->SignInFloatSonDialog(popup);
     }

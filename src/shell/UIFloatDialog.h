@@ -28,6 +28,7 @@ public:
     // jumps to the target.
     void CloseFloatBrotherDialogToJump(QZView* targetdialog);
 
+    // Wires mCloseBtn; subclasses that override Awake call UIFloatDialog::Awake().
     void Awake() override;
 
     template <class C>

@@ -194,6 +194,11 @@ TEST_F(DialogTest, NestedPopupsRegisterWithTheTopAndBackClosesOnlyTheTopmost) {
     EXPECT_EQ(screen->LiveFloatSonDialogs().size(), 1u);
     Frames(1);
 
+    second->Show(false);  // showing the top pop-up again keeps one registration
+    EXPECT_EQ(first->LiveFloatSonDialogs(), (std::vector<QZView*>{second}));
+    EXPECT_TRUE(second->LiveFloatSonDialogs().empty());
+    Frames(1);
+
     Ref<QZView> secondRef = second, firstRef = first;
     Back();  // the second pop-up has none of its own: it closes; the first has one: it stays
     EXPECT_FALSE(secondRef);
