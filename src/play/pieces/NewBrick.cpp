@@ -72,12 +72,17 @@ UIBoardLevel* LevelBoard() {
     return screen ? screen->mBoard.get() : nullptr;
 }
 
-// Runs f on the board of the current game mode, if there is one.
+// Runs f on the board of the current game mode, if there is one. Both boards offer the same
+// operations, so f is written once for either.
 template <class F>
 void OnBoard(F&& f) {
     if (LevelMode()) {
         if (UIBoardLevel* board = LevelBoard()) f(*board);
+        return;
     }
+    static bool told = false;
+    if (!told) engine::LogWarning("NewBrick: no endless board to report to; the brick acts on its own");
+    told = true;
 }
 
 int BallLayer() {
