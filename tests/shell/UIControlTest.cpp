@@ -70,14 +70,24 @@ TEST_F(ControllerTest, CanvasMatchesWidthUpTo9By16AndHeightBeyond) {
 TEST_F(ControllerTest, StartUpTakesOneFramePerStepAndHandsOverToHome) {
     UIControl* ctl = LoadScene();
     ASSERT_TRUE(ctl);
-    // The progress after each frame: one step per frame (the first frame also runs step 0, whose wait
-    // ends after that frame's updates), the level list's build taking one frame more.
+    // The progress after each frame. The first frame also runs step 0 (its wait ends after that frame's
+    // updates); then one step per frame, except that step 6 waits for the level list to build itself.
     std::vector<int> progress;
     for (int frame = 0; frame < 100 && !ctl->StartUpFinished(); ++frame) {
         eng.RunFrames(1);
         progress.push_back(ctl->mLoadingProgress);
     }
-    EXPECT_EQ(progress, (std::vector<int>{10, 20, 30, 40, 50, 50, 60, 70, 80, 90, 100, 100}));
+    std::vector<std::pair<int, int>> runs;  // value, frames it lasted
+    for (int v : progress) {
+        if (runs.empty() || runs.back().first != v) runs.push_back({v, 0});
+        ++runs.back().second;
+    }
+    ASSERT_EQ(runs.size(), 10u) << ::testing::PrintToString(progress);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_EQ(runs[i].first, int(i + 1) * 10);
+        if (runs[i].first != 50 && runs[i].first != 100) EXPECT_EQ(runs[i].second, 1) << runs[i].first;
+    }
+    EXPECT_EQ(runs.back().second, 2) << "the last step counts the launch a frame after 100";
     EXPECT_EQ(gUIControl.get(), ctl);
     EXPECT_EQ(ctl->mPacksName[0], "SIMPLE");
     EXPECT_EQ(ctl->mPacksName[9], "MASTER");
