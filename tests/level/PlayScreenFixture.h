@@ -24,6 +24,7 @@
 #include "engine/Text.h"
 #include "menus/UIHome.h"
 #include "menus/UILevel.h"
+#include "menus/UITipPayConfirm.h"
 #include "play/level/UIBoardLevel.h"
 #include "play/level/UIGameLevel.h"
 #include "play/level/UIPropManage.h"

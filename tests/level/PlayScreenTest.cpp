@@ -49,7 +49,14 @@ TEST_F(PlayScreenTest, StageTextsBannerAndDragHint) {
         SCOPED_TRACE(c.stage);
         DataStatistics::Instance()->StartBattle();  // not the very first game
         SelectLevel(c.pack, c.index, kTwoRowsTypes, kTwoRowsValues, 5, 300);
-        StartLevel();
+        screen->Show(true);
+        // While the board comes in, the recall button and the speed-up badge stay out of sight.
+        for (int i = 0; i < 10; ++i) {
+            Frames(1);
+            EXPECT_LE(Find("Recall")->AnchoredPosition().y, -150.0f);
+            EXPECT_NEAR(shooter->mSpeedUp->node()->LocalScale().x, 0.0f, 1e-3);
+        }
+        WaitForBoard();
         EXPECT_EQ(TextOf(Find("Hud/Stage")), c.stage);
         Node* banner = screen->mStartLevelChallengeAnim->node();
         Seconds(0.6);

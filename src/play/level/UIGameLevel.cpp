@@ -47,6 +47,13 @@ int UIGameLevel::LevelNumber() {
 
 // ---------------------------------------------------------------- dialog framework
 
+void UIGameLevel::Awake() {
+    // Animations that are first played backwards would otherwise jump to their end and be seen leaving.
+    if (mFallDownBallsButtonAnimation) mFallDownBallsButtonAnimation->Rewind();
+    if (mStartLevelChallengeAnim) mStartLevelChallengeAnim->Rewind();
+    if (mShooter && mShooter->mSpeedUp) mShooter->mSpeedUp->Rewind();
+}
+
 void UIGameLevel::BeforeShow() { startNewGame(); }
 
 void UIGameLevel::AfterShow() {

@@ -64,6 +64,8 @@ public:
     // Level number as shown to the player: pack x 100 + index + 1.
     static int LevelNumber();
 
+    void Awake() override;
+
     // ---- dialog framework
     void BeforeShow() override;
     void AfterShow() override;

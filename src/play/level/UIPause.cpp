@@ -35,7 +35,11 @@ void UIPause::FinishCurrentGame() {
     }
 }
 
-void UIPause::ShowSmartInterstitial() {}
+void UIPause::ShowSmartInterstitial() {
+    auto* ads = AdSdk::Instance();
+    auto* statistics = DataStatistics::Instance();
+    if (ads) ads->ShowSmartInterstitial(statistics ? statistics->playTimes() : 0);
+}
 
 void UIPause::ContinueGame() {
     if (mLeaving) return;
