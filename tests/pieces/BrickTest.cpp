@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "BoardScene.h"
+#include "engine/Audio.h"
 #include "engine/Colliders.h"
 #include "engine/ParticleBurst.h"
 #include "engine/Physics.h"
+#include "engine/Template.h"
+#include "play/pieces/Speaker.h"
 
 using namespace boardscene;
 using engine::Color;
@@ -28,6 +32,31 @@ std::vector<Vec2> BurstPositions(Node* canvas) {
         if (child->Name() == "ef_hit_blockbreak" && child->ActiveSelf()) out.push_back(child->WorldPosition());
     return out;
 }
+
+// Real sound output on SDL's dummy driver for the life of the guard.
+class DummyAudio {
+public:
+    DummyAudio() {
+        const char* d = std::getenv("SDL_AUDIODRIVER");
+        had_ = d != nullptr;
+        saved_ = d ? d : "";
+        engine::Audio::Instance().Close();
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        open = engine::Audio::Instance().Open();
+    }
+    ~DummyAudio() {
+        engine::Audio::Instance().Close();
+        if (had_)
+            setenv("SDL_AUDIODRIVER", saved_.c_str(), 1);
+        else
+            unsetenv("SDL_AUDIODRIVER");
+    }
+    bool open = false;
+
+private:
+    bool had_ = false;
+    std::string saved_;
+};
 
 }  // namespace
 
@@ -197,4 +226,26 @@ TEST(Brick, OnlyTheRowTwelveBelowTheNextFloorPulses) {
     }
     s.Seconds(0.25);
     EXPECT_GT(b->mRankText->node()->LocalScale().x, 1.05f) << "the value text grows";
+}
+
+TEST(Brick, AHitThatBreaksSoundsTheBreakAndOneThatDoesNotTheHit) {
+    DummyAudio audio;
+    ASSERT_TRUE(audio.open);
+    BoardScene s;
+    Node* n = engine::Instantiate("Prefabs/Speaker", s.eng.SceneRoot());
+    ASSERT_NE(n, nullptr);
+    Speaker* speaker = n->GetComponent<Speaker>();
+    ASSERT_EQ(Speaker::Instance(), speaker);
+    s.Start({{1, 1}}, {{1, 2}});
+    speaker->mMusic->Stop();  // the settled move's floor sound
+    speaker->mSound->Stop();
+
+    s.Brick(0, 0)->BrickHit();
+    EXPECT_TRUE(speaker->mMusic->IsPlaying()) << "break sound";
+    EXPECT_FALSE(speaker->mSound->IsPlaying()) << "no hit sound on a break";
+    speaker->mMusic->Stop();
+
+    s.Brick(0, 1)->BrickHit();
+    EXPECT_TRUE(speaker->mSound->IsPlaying()) << "hit sound";
+    EXPECT_FALSE(speaker->mMusic->IsPlaying());
 }
