@@ -1,0 +1,3 @@
+#include "menus/UIItem.h"
+
+PELLORIA_COMPONENT(UIItem);

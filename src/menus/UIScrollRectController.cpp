@@ -1,0 +1,3 @@
+#include "menus/UIScrollRectController.h"
+
+PELLORIA_COMPONENT(UIScrollRectController);
