@@ -2,11 +2,45 @@
 
 #include <string>
 
+#include "engine/Platform.h"
+#include "menus/UILevel.h"
+#include "play/endless/UIGameEndless.h"
 #include "services/ads/AdSdk.h"
 #include "shell/UIControl.h"
 
 void UIHome::UpdateCoinsNum() {
     if (mCoin) mCoin->SetText(std::to_string(UIControl::CoinBalance()));
+}
+
+void UIHome::ShowLevel() {
+    if (!gUIControl || !gUIControl->uiLevel) return;
+    // Back from endless mode: the level list and everything after it play levels.
+    gUIControl->mGameMode = 1;
+    SetSonDialog(gUIControl->uiLevel.get());
+    Close(true);
+}
+
+void UIHome::ShowEndless() {
+    if (!gUIControl || !gUIControl->uiGameEndless) return;
+    gUIControl->mGameMode = 0;
+    JumpTo(gUIControl->uiGameEndless.get());
+}
+
+void UIHome::ShowOption() {
+    if (gUIControl) gUIControl->ShowOption();
+}
+
+void UIHome::AddStars() {
+    if (gUIControl) gUIControl->ShowVideoAddStars();
+}
+
+void UIHome::WatchAds() {
+    if (!engine::Platform::IsAndroid() || !gUIControl) return;
+    auto* ads = AdSdk::Instance();
+    if (ads && ads->IsVideoReady())
+        gUIControl->ShowVideoOpen(true);
+    else
+        gUIControl->ShowVideoUnavailable();
 }
 
 void UIHome::BackKey() {
