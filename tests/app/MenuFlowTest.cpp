@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../common/GameProcess.h"
+
+using testing_support::GameProcess;
+using Json = nlohmann::json;
+
+namespace {
+
+const std::string kHome = "Main/Canvas/UIHome";
+const std::string kLevels = "Main/Canvas/UILevel";
+const std::string kMenu = "Main/Canvas/UIMenu";
+const std::string kGrid = kLevels + "/List/Content";
+
+class Game {
+public:
+    explicit Game(const std::string& dir) : process({"--headless", "--automation", "--data-dir", dir, "--seed", "3"}) {}
+
+    Json Send(const Json& cmd) { return process.Send(cmd); }
+    void Seconds(double s) { Send({{"cmd", "seconds"}, {"s", s}}); }
+    std::string Top() {
+        Json a = Send({{"cmd", "top"}});
+        return a["top"].is_string() ? a["top"].get<std::string>() : "";
+    }
+    Json Popups(const std::string& view) {
+        Json a = Send({{"cmd", "top"}});
+        return a["popups"].contains(view) ? a["popups"][view] : Json::array();
+    }
+    // Active nodes below a path, by path.
+    std::map<std::string, Json> Tree(const std::string& path) {
+        std::map<std::string, Json> out;
+        Json a = Send({{"cmd", "tree"}, {"path", path}});
+        if (!a.value("ok", false)) return out;
+        for (auto& n : a["nodes"]) out[n["path"].get<std::string>()] = n;
+        return out;
+    }
+    std::string Text(const std::string& path) {
+        auto nodes = Tree(path);
+        auto it = nodes.find(path);
+        return it != nodes.end() && it->second.contains("text") ? it->second["text"].get<std::string>() : "<none>";
+    }
+    bool Shown(const std::string& path) { return Tree(path).count(path) > 0; }
+    bool Tap(const std::string& path) { return Send({{"cmd", "tap"}, {"path", path}}).value("ok", false); }
+    void Back() { Send({{"cmd", "key"}, {"key", "back"}}); }
+    // Waits for a top view (at most `seconds`).
+    bool WaitTop(const std::string& view, double seconds = 5) {
+        for (double t = 0; t < seconds; t += 0.1) {
+            if (Top() == view) return true;
+            Seconds(0.1);
+        }
+        return Top() == view;
+    }
+    // Runs until the home screen is shown without pop-ups.
+    bool ToHome() {
+        for (int i = 0; i < 200; ++i) {
+            if (Top() == "UIHome" && Popups("UIHome").empty()) {
+                Seconds(0.5);
+                return true;
+            }
+            Seconds(0.1);
+        }
+        return false;
+    }
+    // The level cells shown now: number -> the cell's nodes.
+    std::map<int, std::map<std::string, Json>> Cells() {
+        std::map<int, std::map<std::string, Json>> out;
+        for (auto& [path, node] : Tree(kGrid)) {
+            const std::string prefix = kGrid + "/Level";
+            if (path.rfind(prefix, 0) != 0) continue;
+            std::string rest = path.substr(prefix.size());
+            const int number = std::stoi(rest);
+            out[number][rest.substr(rest.find('/') == std::string::npos ? rest.size() : rest.find('/'))] = node;
+        }
+        return out;
+    }
+    // Drags the level list up by `dy` (shows later levels), holding still before the release so it
+    // does not glide on.
+    void DragList(float dy) {
+        Send({{"cmd", "pointer"}, {"phase", "down"}, {"x", 300}, {"y", -250}});
+        for (int i = 1; i <= 10; ++i)
+            Send({{"cmd", "pointer"}, {"phase", "move"}, {"x", 300}, {"y", -250 + dy * i / 10}});
+        Send({{"cmd", "frames"}, {"n", 30}});
+        Send({{"cmd", "pointer"}, {"phase", "up"}, {"x", 300}, {"y", -250 + dy}});
+        Seconds(1);
+    }
+
+    GameProcess process;
+};
+
+// The look of a cell: "open", "complete" or "lock" (by which of its state nodes is active).
+// Colourful levels have looks of their own, which count as the same states.
+std::string Look(const std::map<std::string, Json>& cell) {
+    const std::pair<const char*, const char*> looks[] = {
+        {"open", "/Button/Open"}, {"open", "/Button/OpenColor"}, {"complete", "/Button/Complete"},
+        {"complete", "/Button/CompleteColor"}, {"lock", "/Lock"}, {"lock", "/LockColor"}};
+    std::string look;
+    for (auto& [name, key] : looks)
+        if (cell.count(key)) look += name;
+    return look;
+}
+std::string Arrows(const std::map<std::string, Json>& cell) {
+    std::string s;
+    if (cell.count("/RightArrow")) s += "R";
+    if (cell.count("/LeftArrow")) s += "L";
+    if (cell.count("/DownArrow")) s += "D";
+    return s;
+}
+float X(const std::map<std::string, Json>& cell) { return cell.at("")["rect"][0].get<float>(); }
+float Y(const std::map<std::string, Json>& cell) { return cell.at("")["rect"][1].get<float>(); }
+
+// A fresh profile; a first launch of the day may put the daily reward over the home screen, so the
+// game runs once before (the reward is then behind it and home is clear).
+std::string FreshProfile(const std::string& name) {
+    std::string dir = testing_support::MakeTempDir(name);
+    Game first(dir);
+    first.ToHome();
+    first.Send({{"cmd", "quit"}});
+    return dir;
+}
+
+TEST(MenuFlow, HomeLevelListAndPackMenuOnAFreshProfile) {
+    Game game(FreshProfile("pelloria-menus"));
+    ASSERT_TRUE(game.process.Running());
+    ASSERT_TRUE(game.ToHome());
+    Json state = game.Send({{"cmd", "state"}});
+    EXPECT_EQ(game.Text(kHome + "/Coins/Value"), std::to_string(state["coins"].get<int>()));
+    EXPECT_TRUE(game.Shown(kHome + "/Play"));
+
+    // Play: the level list of pack 0.
+    ASSERT_TRUE(game.Tap(kHome + "/Play"));
+    ASSERT_TRUE(game.WaitTop("UILevel"));
+    game.Seconds(0.5);
+    EXPECT_EQ(game.Send({{"cmd", "state"}})["pack"], 0);
+    EXPECT_EQ(game.Text(kLevels + "/Header/Progress/Value"), "0/100");
+    EXPECT_EQ(game.Text(kLevels + "/Header/Pack/Label"), "SIMPLE");
+
+    auto cells = game.Cells();
+    ASSERT_TRUE(cells.count(1) && cells.count(10)) << cells.size();
+    for (int level = 1; level < 5; ++level) {
+        EXPECT_LT(X(cells[level]), X(cells[level + 1])) << level;
+        EXPECT_FLOAT_EQ(Y(cells[level]), Y(cells[level + 1])) << level;
+    }
+    for (int level = 6; level < 10; ++level) {
+        EXPECT_GT(X(cells[level]), X(cells[level + 1])) << level;
+        EXPECT_FLOAT_EQ(Y(cells[level]), Y(cells[level + 1])) << level;
+    }
+    EXPECT_LT(Y(cells[6]), Y(cells[5]));
+    EXPECT_EQ(game.Text(kGrid + "/Level1/Number"), "1");
+
+    // Scrolled through to the end: level 1 open, 2 to 100 locked; down arrows on 5 and 10, none on 100.
+    std::map<int, std::pair<std::string, std::string>> seen;
+    for (int drag = 0; drag < 20 && !seen.count(100); ++drag) {
+        for (auto& [level, cell] : game.Cells()) seen[level] = {Look(cell), Arrows(cell)};
+        if (!seen.count(100)) game.DragList(300);
+    }
+    for (auto& [level, cell] : game.Cells()) seen[level] = {Look(cell), Arrows(cell)};
+    ASSERT_EQ(seen.size(), 100u);
+    for (auto& [level, look] : seen) EXPECT_EQ(look.first, level == 1 ? "open" : "lock") << level;
+    EXPECT_EQ(seen[5].second, "D");
+    EXPECT_EQ(seen[10].second, "D");
+    EXPECT_EQ(seen[1].second, "R");
+    EXPECT_EQ(seen[6].second, "L");
+    EXPECT_EQ(seen[100].second, "");
+
+    // The pack header opens the pack menu: ten packs, 0/300 stars each, pack 0 open, the rest locked.
+    ASSERT_TRUE(game.Tap(kLevels + "/Header/Pack"));
+    ASSERT_TRUE(game.WaitTop("UIMenu"));
+    game.Seconds(0.5);
+    const std::vector<std::string> names = {"SIMPLE",    "NORMAL",   "REGULAR",   "MEDIUM", "CHALLENGE",
+                                            "DIFFICULT", "ADVANCED", "MARVELOUS", "EXPERT", "MASTER"};
+    const std::string page = kMenu + "/List/Area/Page";
+    // A pack shows its state once it has been in the list's window: the first ones now, the rest after
+    // a drag.
+    std::map<int, std::vector<std::string>> packs;  // pack -> title, stars, state
+    auto readPacks = [&] {
+        for (int i = 0; i < 10; ++i) {
+            const std::string item = page + "/Pack" + std::to_string(i) + "/Content";
+            std::string state;
+            for (const char* s : {"Open", "Lock", "Complete"})
+                if (game.Shown(item + "/State/" + s)) state += s;
+            if (!state.empty()) packs[i] = {game.Text(item + "/Title"), game.Text(item + "/Stars/Value"), state};
+        }
+    };
+    readPacks();
+    EXPECT_TRUE(packs.count(0) && packs.count(1));
+    game.Send({{"cmd", "pointer"}, {"phase", "down"}, {"x", 0}, {"y", -300}});
+    for (int i = 1; i <= 10; ++i) game.Send({{"cmd", "pointer"}, {"phase", "move"}, {"x", 0}, {"y", -300 + 90 * i}});
+    game.Send({{"cmd", "frames"}, {"n", 30}});
+    game.Send({{"cmd", "pointer"}, {"phase", "up"}, {"x", 0}, {"y", 600}});
+    game.Seconds(1);
+    readPacks();
+    ASSERT_EQ(packs.size(), 10u);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(packs[i], (std::vector<std::string>{names[i], "0/300", i == 0 ? "Open" : "Lock"})) << i;
+    EXPECT_EQ(game.Text(kMenu + "/Stars/Value"), "0");
+
+    // Back on the menu returns to the level list; back there and on home keep the screen (the ad layer's
+    // quit dialog is asked for instead).
+    game.Back();
+    ASSERT_TRUE(game.WaitTop("UILevel"));
+    game.Seconds(0.5);
+    game.Back();
+    game.Seconds(1);
+    EXPECT_EQ(game.Top(), "UILevel");
+    ASSERT_TRUE(game.Tap(kLevels + "/Home"));
+    ASSERT_TRUE(game.WaitTop("UIHome"));
+    game.Seconds(0.5);
+    game.Back();
+    game.Seconds(1);
+    EXPECT_EQ(game.Top(), "UIHome");
+    EXPECT_TRUE(game.Shown(kHome + "/Play"));
+
+    game.Send({{"cmd", "quit"}});
+    EXPECT_EQ(game.process.Wait(), 0);
+}
+
+// The node of a pop-up's button, found by name under the pop-up (pop-ups sit under the canvas).
+std::string PopupNode(Game& game, const std::string& popup, const std::string& name) {
+    const std::string root = "Main/Canvas/" + popup;
+    for (auto& [path, node] : game.Tree(root))
+        if (path.size() > name.size() + 1 && path.compare(path.size() - name.size() - 1, std::string::npos, "/" + name) == 0)
+            return path;
+    return "";
+}
+
+TEST(MenuFlow, FirstLevelFromTheListToTheWinAndBack) {
+    Game game(FreshProfile("pelloria-menuplay"));
+    ASSERT_TRUE(game.ToHome());
+    ASSERT_TRUE(game.Tap(kHome + "/Play"));
+    ASSERT_TRUE(game.WaitTop("UILevel"));
+    game.Seconds(0.5);
+
+    // Level 1 -> its preview -> play.
+    ASSERT_TRUE(game.Tap(kGrid + "/Level1"));
+    ASSERT_TRUE(game.WaitTop("UITipGameLevel"));
+    game.Seconds(1);
+    const std::string play = PopupNode(game, "UITipGameLevel", "Play");
+    ASSERT_FALSE(play.empty());
+    ASSERT_TRUE(game.Tap(play));
+    // The play screen opens; a first game puts the how-to-play guide over it, which back closes.
+    bool playing = false;
+    for (int i = 0; i < 80 && !playing; ++i) {
+        playing = game.Send({{"cmd", "top"}})["popups"].contains("UIGameLevel");
+        game.Seconds(0.1);
+    }
+    ASSERT_TRUE(playing);
+    game.Seconds(1);
+    for (int i = 0; i < 10 && game.Top() != "UIGameLevel"; ++i) {
+        game.Back();
+        game.Seconds(0.5);
+    }
+    ASSERT_EQ(game.Top(), "UIGameLevel");
+
+    // Shots fanned across the board until the level is won.
+    const float fan[] = {0, -160, 160, -80, 80, -240, 240, -40, 40, -200, 200, -120, 120};
+    bool won = false;
+    for (int shot = 0; shot < 120 && !won; ++shot) {
+        for (int i = 0; i < 600; ++i) {
+            Json s = game.Send({{"cmd", "state"}});
+            if (game.Top() == "UILevelWin") {
+                won = true;
+                break;
+            }
+            ASSERT_NE(game.Top(), "UILevelContinue") << "lost level 1 after " << shot << " shots";
+            if (s.contains("play") && s["play"].value("canAim", false)) break;
+            game.Seconds(0.25);
+        }
+        if (won) break;
+        Json s = game.Send({{"cmd", "state"}});
+        ASSERT_TRUE(s.contains("play") && s["play"].contains("gun")) << s.dump();
+        const float gx = s["play"]["gun"][0].get<float>(), gy = s["play"]["gun"][1].get<float>();
+        const float x = gx + fan[shot % (sizeof fan / sizeof fan[0])], y = gy + 380;
+        game.Send({{"cmd", "pointer"}, {"phase", "down"}, {"x", x}, {"y", y}});
+        game.Send({{"cmd", "pointer"}, {"phase", "move"}, {"x", x}, {"y", y + 2}});
+        game.Send({{"cmd", "pointer"}, {"phase", "up"}, {"x", x}, {"y", y + 2}});
+        game.Seconds(0.5);
+    }
+    ASSERT_TRUE(won);
+
+    // Next: back on the level list, level 1 completed and level 2 open; the list offers level 2.
+    game.Seconds(2);
+    const std::string next = PopupNode(game, "UILevelWin", "Next");
+    ASSERT_FALSE(next.empty());
+    ASSERT_TRUE(game.Tap(next));
+    bool onList = false;
+    for (int i = 0; i < 60 && !onList; ++i) {
+        onList = game.Shown(kLevels) && !game.Shown("Main/Canvas/UIGameLevel");
+        game.Seconds(0.1);
+    }
+    ASSERT_TRUE(onList);
+    game.Seconds(3);
+    auto cells = game.Cells();
+    ASSERT_TRUE(cells.count(1) && cells.count(2));
+    EXPECT_EQ(Look(cells[1]), "complete");
+    EXPECT_EQ(Look(cells[2]), "open");
+    EXPECT_EQ(game.Text(kLevels + "/Header/Progress/Value"), "1/100");
+    // The first win: the next level's preview has opened by itself.
+    EXPECT_EQ(game.Top(), "UITipGameLevel");
+    EXPECT_EQ(game.Send({{"cmd", "state"}})["level"], 1);
+
+    game.Send({{"cmd", "quit"}});
+    EXPECT_EQ(game.process.Wait(), 0);
+}
+
+}  // namespace
