@@ -54,7 +54,9 @@ void UIPropManage::Exchange(int exchangeChanceAfter) {
         SetShown(mBuyTipAnimation, false);
         SetShown(mExchangeGameObject, false);
     } else {
-        SetStockText(isForFree ? std::string(kFreeText) : "X" + std::to_string(exchangeChanceAfter));
+        std::string text = isForFree ? kFreeText : "X";
+        if (!isForFree) text += std::to_string(exchangeChanceAfter);
+        SetStockText(text);
     }
 }
 
