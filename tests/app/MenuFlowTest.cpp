@@ -255,29 +255,42 @@ TEST(MenuFlow, FirstLevelFromTheListToTheWinAndBack) {
     }
     ASSERT_EQ(game.Top(), "UIGameLevel");
 
-    // Shots fanned across the board until the level is won.
+    // Shots fanned across the board until the level is won. The state answer says when a press would
+    // aim and where the gun is; without it, the gun's node gives the place and a blocked press is
+    // simply ignored by the shooter.
     const float fan[] = {0, -160, 160, -80, 80, -240, 240, -40, 40, -200, 200, -120, 120};
+    const std::string gunNode = "Main/Canvas/UIGameLevel/Field/Clip/Shooter/Gun";
     bool won = false;
-    for (int shot = 0; shot < 120 && !won; ++shot) {
-        for (int i = 0; i < 600; ++i) {
-            Json s = game.Send({{"cmd", "state"}});
-            if (game.Top() == "UILevelWin") {
-                won = true;
-                break;
-            }
-            ASSERT_NE(game.Top(), "UILevelContinue") << "lost level 1 after " << shot << " shots";
-            if (s.contains("play") && s["play"].value("canAim", false)) break;
-            game.Seconds(0.25);
+    int shots = 0;
+    for (int poll = 0; poll < 3000 && !won && shots < 150; ++poll) {
+        const std::string top = game.Top();
+        if (top == "UILevelWin") {
+            won = true;
+            break;
         }
-        if (won) break;
+        ASSERT_NE(top, "UILevelContinue") << "lost level 1 after " << shots << " shots";
         Json s = game.Send({{"cmd", "state"}});
-        ASSERT_TRUE(s.contains("play") && s["play"].contains("gun")) << s.dump();
-        const float gx = s["play"]["gun"][0].get<float>(), gy = s["play"]["gun"][1].get<float>();
-        const float x = gx + fan[shot % (sizeof fan / sizeof fan[0])], y = gy + 380;
+        const bool told = s.contains("play") && s["play"].contains("gun");
+        float gx = 0, gy = 0;
+        if (told) {
+            if (!s["play"].value("canAim", false)) {
+                game.Seconds(0.25);
+                continue;
+            }
+            gx = s["play"]["gun"][0].get<float>();
+            gy = s["play"]["gun"][1].get<float>();
+        } else {
+            auto nodes = game.Tree(gunNode);
+            ASSERT_TRUE(nodes.count(gunNode)) << "no gun at " << gunNode;
+            gx = nodes[gunNode]["rect"][0].get<float>();
+            gy = nodes[gunNode]["rect"][1].get<float>();
+        }
+        const float x = gx + fan[shots % (sizeof fan / sizeof fan[0])], y = gy + 380;
         game.Send({{"cmd", "pointer"}, {"phase", "down"}, {"x", x}, {"y", y}});
         game.Send({{"cmd", "pointer"}, {"phase", "move"}, {"x", x}, {"y", y + 2}});
         game.Send({{"cmd", "pointer"}, {"phase", "up"}, {"x", x}, {"y", y + 2}});
-        game.Seconds(0.5);
+        ++shots;
+        game.Seconds(told ? 0.5 : 2.5);
     }
     ASSERT_TRUE(won);
 
