@@ -29,6 +29,7 @@ void PlayGetStar() {
 void PlayCleanBrick() {
     if (auto* s = Sound()) s->PlayCleanBrick();
 }
+// Level start, win and loss for the analytics clients; the manager has no level events to take them yet.
 enum class LevelEvent { Start, Finish, Fail };
 void SendLevelProgress(LevelEvent, const std::string&) {}
 
