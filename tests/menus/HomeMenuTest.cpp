@@ -85,6 +85,12 @@ TEST_F(MenuSceneTest, PlayOpensTheLevelListAndEndlessSwitchesTheGameMode) {
     EXPECT_EQ(ctl->mGameMode, 1);
     EXPECT_EQ(Top(), ctl->uiLevel.get());
     EXPECT_FALSE(ctl->uiHome->IsShow());
+    // Back on the level list asks for the quit dialog too, and the list stays.
+    const int quits = AdSdk::Instance()->quitRequests;
+    eng.GetInput().InjectBackKey();
+    Frames(2);
+    EXPECT_EQ(AdSdk::Instance()->quitRequests, quits + 1);
+    EXPECT_EQ(Top(), ctl->uiLevel.get());
     // The level list's home button returns.
     ctl->uiLevel->ShowHome();
     Settle();

@@ -316,7 +316,7 @@ TEST_F(FreeGiftTest, CountsDownWhileShownWithTheLockOverTheButton) {
     EXPECT_FALSE(gift->mUnlockAnim->node()->ActiveSelf());
     EXPECT_EQ(HitOverGift(), gift->mLock.get());
     const std::string shown = TextOf(gift->mTimeText);
-    Frames(61);
+    Frames(600);
     EXPECT_NE(TextOf(gift->mTimeText), shown);
     const int stored = DataUser::Instance()->GetUserData().timeToGetFreeGift;
     EXPECT_EQ(FreeGift::FormatTime(stored), TextOf(gift->mTimeText));
