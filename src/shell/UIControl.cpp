@@ -514,7 +514,10 @@ nlohmann::json UIControl::TopAnswer() const {
 }
 
 nlohmann::json UIControl::StateAnswer() const {
-    return {{"gameMode", mGameMode}, {"pack", mGameModeId}, {"level", mGameLevelId}, {"coins", CoinBalance()}};
+    nlohmann::json a = {{"gameMode", mGameMode}, {"pack", mGameModeId}, {"level", mGameLevelId}, {"coins", CoinBalance()}};
+    // The play part is there while the level play screen is shown.
+    if (uiGameLevel && uiGameLevel->node()->ActiveInHierarchy()) a["play"] = uiGameLevel->StateAnswer();
+    return a;
 }
 
 void UIControl::Describe(engine::ComponentType<UIControl>& t) {
