@@ -259,8 +259,11 @@ TEST(Shooter, GiveUpMidShot) {
     back->SetVelocity({0, -12});
     ASSERT_TRUE(s.RunUntil([&] { return !s.shooter->mRecycleBalls.empty(); }, 60));
     Vec2 gunBefore = s.gun->WorldPosition();
+    s.shooter->ShowSpeedUp();
+    ASSERT_EQ(s.eng.TimeScale(), 2.0f);
 
     s.shooter->DestroyAllBalls();
+    EXPECT_EQ(s.eng.TimeScale(), 1.0f);
     EXPECT_EQ(s.shooter->BallsOut(), 0);
     EXPECT_TRUE(s.shooter->mRecycleBalls.empty());
     EXPECT_FALSE(s.marker->ActiveSelf());
@@ -306,5 +309,36 @@ TEST(Shooter, DeadLine) {
         bool shown = false;
         for (auto& child : s.canvas->Children()) shown |= child->Name() == burst && child->ActiveSelf();
         EXPECT_TRUE(shown);
+    }
+}
+
+// The recall brings every ball back and the turn ends as usual, with one next floor, also when it
+// comes before the first ball has left.
+TEST(Shooter, RecallEndsTheTurn) {
+    for (int launchedFirst : {0, 2}) {
+        SCOPED_TRACE(launchedFirst);
+        BallScene s;
+        std::vector<std::vector<int>> types(2, std::vector<int>(9, 0)), values = types;
+        types[1][8] = 1;
+        values[1][8] = 9;
+        s.StartLevel(types, values, 300);
+        const int floor = s.board->mCurrentFloorIndex;
+        s.screen->mCurrentBallsNum = 3;
+        s.shooter->StarNewGame();
+        Vec2 p = s.Towards(75, 300);
+        s.Press(p);
+        s.Release(p);
+        ASSERT_TRUE(s.RunUntil([&] { return int(s.shooter->mShootedBalls.size()) >= launchedFirst; }, 60));
+        s.shooter->FallDown();
+        // Balls still out: the count is empty until they are in.
+        if (launchedFirst > 0) {
+            EXPECT_EQ(s.countText->text, "");
+        }
+        ASSERT_TRUE(s.RunUntil([&] { return TurnOver(s); }, 200));
+        s.Seconds(1);
+        EXPECT_EQ(s.board->mCurrentFloorIndex, floor + 1);
+        EXPECT_EQ(s.countText->text, "x3");
+        EXPECT_EQ(WidgetPool::Instance()->balls.size(), 3u);
+        EXPECT_EQ(s.eng.TimeScale(), 1.0f);
     }
 }

@@ -358,15 +358,20 @@ void UIShooterLevel::StopTasks() {
 void UIShooterLevel::FallDown() {
     engine::E().SetTimeScale(1);
     StopTasks();
+    const bool shotWaiting = !mBalls.empty();
     for (auto& ball : mBalls) ReturnToPool(ball.get());
     mBalls.clear();
     SetCountText("");
     for (auto& ball : std::vector<Ref<NewBall>>(mShootedBalls))
         if (ball) ball->FallDown();
+    // Recalled before the first launch: no ball will come back to end the turn, so end it here.
+    if (shotWaiting && mShootedBalls.empty() && mRecycleBalls.empty()) FinishTurn({});
 }
 
 void UIShooterLevel::DestroyAllBalls() {
     StopTasks();
+    // The screens after a game run at normal speed.
+    CloseSpeedUp();
     // Slides still running would end a turn that no longer exists.
     if (mBall) engine::KillTweensOf(mBall.get());
     for (auto* list : {&mBalls, &mShootedBalls, &mRecycleBalls}) {
