@@ -196,6 +196,7 @@ TEST_F(LevelListTest, ALockedCellTakesNoTapAndAnOpenOneOpensItsPreview) {
     StartToHome();
     OpenLevelList();
     auto items = ShownItems();
+    ASSERT_TRUE(items.count(1) && items.count(2) && items.count(7));
     auto* events = engine::EventSystem::Current();
     ASSERT_NE(events, nullptr);
     // The lock look lies over the cell's button.
