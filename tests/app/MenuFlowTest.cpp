@@ -254,6 +254,14 @@ TEST(MenuFlow, FirstLevelFromTheListToTheWinAndBack) {
         game.Seconds(0.5);
     }
     ASSERT_EQ(game.Top(), "UIGameLevel");
+    {
+        // The stage reads "Stage 1" at the top and in the banner.
+        Json tree = game.Send({{"cmd", "tree"}, {"path", "Main/Canvas/UIGameLevel"}});
+        int stageTexts = 0;
+        for (auto& n : tree["nodes"])
+            if (n.value("text", "") == "Stage 1") ++stageTexts;
+        EXPECT_GE(stageTexts, 1);
+    }
 
     // Shots fanned across the board until the level is won. The state answer says when a press would
     // aim and where the gun is; without it, the gun's node gives the place and a blocked press is
@@ -314,6 +322,13 @@ TEST(MenuFlow, FirstLevelFromTheListToTheWinAndBack) {
     // The first win: the next level's preview has opened by itself.
     EXPECT_EQ(game.Top(), "UITipGameLevel");
     EXPECT_EQ(game.Send({{"cmd", "state"}})["level"], 1);
+    // The saved progress: level 1 completed with its stars, level 2 open.
+    Json modes = Json::parse(game.Send({{"cmd", "pref"}, {"key", "DataGameModesName"}})["value"].get<std::string>());
+    const Json& levels = modes[0]["mode_levels"];
+    EXPECT_EQ(levels[0]["level_state"], 2);
+    EXPECT_GE(levels[0]["level_star"].get<int>(), 1);
+    EXPECT_GT(levels[0]["level_score"].get<int>(), 0);
+    EXPECT_EQ(levels[1]["level_state"], 1);
 
     game.Send({{"cmd", "quit"}});
     EXPECT_EQ(game.process.Wait(), 0);
