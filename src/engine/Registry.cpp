@@ -71,27 +71,27 @@ struct HandlerTarget {
 };
 
 // Parses "Type.Method" / "Type.Method:N" and finds the nearest component of Type from the node up.
-bool FindTarget(const BindContext& ctx, const std::string& spec, HandlerTarget& t) {
-    auto dot = spec.find('.');
-    if (dot == std::string::npos || dot == 0 || dot + 1 == spec.size()) {
-        ctx.Error("bad handler '" + spec + "' (expected \"Type.Method\")");
+bool FindTarget(const BindContext& ctx, const std::string& handlerName, HandlerTarget& t) {
+    auto dot = handlerName.find('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == handlerName.size()) {
+        ctx.Error("bad handler '" + handlerName + "' (expected \"Type.Method\")");
         return false;
     }
-    t.typeName = spec.substr(0, dot);
-    t.method = spec.substr(dot + 1);
+    t.typeName = handlerName.substr(0, dot);
+    t.method = handlerName.substr(dot + 1);
     if (auto colon = t.method.find(':'); colon != std::string::npos) {
         std::string argText = t.method.substr(colon + 1);
         t.method.resize(colon);
         auto [end, ec] = std::from_chars(argText.data(), argText.data() + argText.size(), t.arg);
         if (ec != std::errc{} || end != argText.data() + argText.size() || t.method.empty()) {
-            ctx.Error("bad handler '" + spec + "' (expected \"Type.Method:N\" with a whole number N)");
+            ctx.Error("bad handler '" + handlerName + "' (expected \"Type.Method:N\" with a whole number N)");
             return false;
         }
         t.hasArg = true;
     }
     t.type = ComponentRegistry::Instance().Find(t.typeName);
     if (!t.type) {
-        ctx.Error("handler '" + spec + "': unknown component type '" + t.typeName + "'");
+        ctx.Error("handler '" + handlerName + "': unknown component type '" + t.typeName + "'");
         return false;
     }
     for (const Node* n = ctx.self; n; n = n->Parent())
@@ -100,17 +100,17 @@ bool FindTarget(const BindContext& ctx, const std::string& spec, HandlerTarget& 
                 t.target = c.get();
                 return true;
             }
-    ctx.Error("handler '" + spec + "': no " + t.typeName + " component on the node or its ancestors");
+    ctx.Error("handler '" + handlerName + "': no " + t.typeName + " component on the node or its ancestors");
     return false;
 }
 
 // A handler without arguments: a void() handler, or an int handler with its fixed argument.
-std::function<void()> PlainListener(const BindContext& ctx, const HandlerTarget& t, const std::string& spec) {
+std::function<void()> PlainListener(const BindContext& ctx, const HandlerTarget& t, const std::string& handlerName) {
     Ref<Component> ref = t.target;
     if (t.hasArg) {
         auto* table = ComponentRegistry::Instance().IntHandlers(t.typeName);
         if (!table || !table->count(t.method)) {
-            ctx.Error("handler '" + spec + "': " + t.typeName + " has no int handler '" + t.method + "'");
+            ctx.Error("handler '" + handlerName + "': " + t.typeName + " has no int handler '" + t.method + "'");
             return {};
         }
         auto fn = table->at(t.method);
@@ -127,17 +127,17 @@ std::function<void()> PlainListener(const BindContext& ctx, const HandlerTarget&
     }
     auto* table = ComponentRegistry::Instance().IntHandlers(t.typeName);
     if (table && table->count(t.method))
-        ctx.Error("handler '" + spec + "' takes an int: write \"" + spec + ":N\"");
+        ctx.Error("handler '" + handlerName + "' takes an int: write \"" + handlerName + ":N\"");
     else
-        ctx.Error("handler '" + spec + "': " + t.typeName + " has no handler '" + t.method + "'");
+        ctx.Error("handler '" + handlerName + "': " + t.typeName + " has no handler '" + t.method + "'");
     return {};
 }
 
 // Events with a value take a handler of that value type, or a plain handler that ignores the value.
 template <class V, class Finder>
-std::function<void(V)> ValueListener(const BindContext& ctx, const std::string& spec, Finder find) {
+std::function<void(V)> ValueListener(const BindContext& ctx, const std::string& handlerName, Finder find) {
     HandlerTarget t;
-    if (!FindTarget(ctx, spec, t)) return {};
+    if (!FindTarget(ctx, handlerName, t)) return {};
     if (!t.hasArg)
         if (auto* h = find(*t.type, t.method)) {
             auto fn = *h;
@@ -146,7 +146,7 @@ std::function<void(V)> ValueListener(const BindContext& ctx, const std::string& 
                 if (auto* c = ref.get()) fn(*c, v);
             };
         }
-    auto plain = PlainListener(ctx, t, spec);
+    auto plain = PlainListener(ctx, t, handlerName);
     if (!plain) return {};
     return [plain](V) { plain(); };
 }
@@ -181,26 +181,26 @@ void BindContext::Error(const std::string& message) const {
     else LogError(line);
 }
 
-std::function<void()> BindContext::ResolveHandler(const std::string& spec) const {
+std::function<void()> BindContext::ResolveHandler(const std::string& handlerName) const {
     HandlerTarget t;
-    if (!FindTarget(*this, spec, t)) return {};
-    return PlainListener(*this, t, spec);
+    if (!FindTarget(*this, handlerName, t)) return {};
+    return PlainListener(*this, t, handlerName);
 }
 
-std::function<void(bool)> BindContext::ResolveBoolHandler(const std::string& spec) const {
-    return ValueListener<bool>(*this, spec, [](const ComponentTypeBase& t, const std::string& m) {
+std::function<void(bool)> BindContext::ResolveBoolHandler(const std::string& handlerName) const {
+    return ValueListener<bool>(*this, handlerName, [](const ComponentTypeBase& t, const std::string& m) {
         return t.FindBoolHandler(m);
     });
 }
 
-std::function<void(float)> BindContext::ResolveFloatHandler(const std::string& spec) const {
-    return ValueListener<float>(*this, spec, [](const ComponentTypeBase& t, const std::string& m) {
+std::function<void(float)> BindContext::ResolveFloatHandler(const std::string& handlerName) const {
+    return ValueListener<float>(*this, handlerName, [](const ComponentTypeBase& t, const std::string& m) {
         return t.FindFloatHandler(m);
     });
 }
 
-std::function<void(const std::string&)> BindContext::ResolveStringHandler(const std::string& spec) const {
-    return ValueListener<const std::string&>(*this, spec, [](const ComponentTypeBase& t, const std::string& m) {
+std::function<void(const std::string&)> BindContext::ResolveStringHandler(const std::string& handlerName) const {
+    return ValueListener<const std::string&>(*this, handlerName, [](const ComponentTypeBase& t, const std::string& m) {
         return t.FindStringHandler(m);
     });
 }

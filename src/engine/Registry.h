@@ -52,10 +52,10 @@ struct BindContext {
     // Records "<file>: node '<self path>': field '<field>': <message>".
     void Error(const std::string& message) const;
     // Finds a handler "Type.Method" on the node or its ancestors; empty function (and an error) if absent.
-    std::function<void()> ResolveHandler(const std::string& spec) const;
-    std::function<void(bool)> ResolveBoolHandler(const std::string& spec) const;
-    std::function<void(float)> ResolveFloatHandler(const std::string& spec) const;
-    std::function<void(const std::string&)> ResolveStringHandler(const std::string& spec) const;
+    std::function<void()> ResolveHandler(const std::string& handlerName) const;
+    std::function<void(bool)> ResolveBoolHandler(const std::string& handlerName) const;
+    std::function<void(float)> ResolveFloatHandler(const std::string& handlerName) const;
+    std::function<void(const std::string&)> ResolveStringHandler(const std::string& handlerName) const;
 };
 
 // Turns a template value into a field value. Specialise for new field types (sprites, clips...).

@@ -64,13 +64,13 @@ TEST(Sound, WavClipsAre16BitMonoShortAudibleAndDistinct) {
     std::map<std::string, std::string> seen;  // PCM bytes -> file
     for (const auto& c : kClips) {
         const fs::path p = kSound / c.file;
-        SDL_AudioSpec spec{};
+        SDL_AudioSpec wavFormat{};
         Uint8* buf = nullptr;
         Uint32 len = 0;
-        ASSERT_NE(SDL_LoadWAV(p.string().c_str(), &spec, &buf, &len), nullptr) << c.file << ": " << SDL_GetError();
-        EXPECT_EQ(spec.freq, 44100) << c.file;
-        EXPECT_EQ(spec.format, AUDIO_S16LSB) << c.file;
-        EXPECT_EQ(spec.channels, 1) << c.file;
+        ASSERT_NE(SDL_LoadWAV(p.string().c_str(), &wavFormat, &buf, &len), nullptr) << c.file << ": " << SDL_GetError();
+        EXPECT_EQ(wavFormat.freq, 44100) << c.file;
+        EXPECT_EQ(wavFormat.format, AUDIO_S16LSB) << c.file;
+        EXPECT_EQ(wavFormat.channels, 1) << c.file;
         const size_t n = len / 2;
         const double seconds = double(n) / 44100;
         EXPECT_GE(seconds, c.minSeconds) << c.file;

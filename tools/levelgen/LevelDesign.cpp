@@ -1181,7 +1181,7 @@ std::string Summary(const std::vector<Level>& levels) {
   char line[512];
   std::snprintf(line, sizeof line, "%-10s %7s %9s %9s %11s %5s %5s %6s %5s %5s %5s %5s %5s %5s %4s\n", "pack",
                 "rows", "values", "balls", "target", "+ball", "coin", "laser", "life", "decoy", "shuf", "tri",
-                "spec", "bomb", "pic");
+                "special", "bomb", "pic");
   out << line;
   for (int p = 0; p < kLevelCount / kPackSize; ++p) {
     int rmin = 1 << 30, rmax = 0, vmin = 1 << 30, vmax = 0, bmin = 1 << 30, bmax = 0, tmin = 1 << 30, tmax = 0;
