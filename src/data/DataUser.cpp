@@ -66,7 +66,7 @@ void DataUser::ResetTimeGetGift() {
     SaveUserData();
 }
 
-void DataUser::SetEndessModeData(int num, const std::vector<std::vector<int>>& brickTypeList,
+void DataUser::SetEndlessModeData(int num, const std::vector<std::vector<int>>& brickTypeList,
                                  const std::vector<std::vector<int>>& brickValueList) {
     mEndlessModeData.endlessModeBallNum = num;
     mEndlessModeData.endlessModePlayIsEmpty = false;

@@ -73,8 +73,8 @@ public:
     void SetTimeGetGift(int time);
     void ResetTimeGetGift();
 
-    const EndlessModeData& GetEndessModeData() const { return mEndlessModeData; }
-    void SetEndessModeData(int num, const std::vector<std::vector<int>>& brickTypeList,
+    const EndlessModeData& GetEndlessModeData() const { return mEndlessModeData; }
+    void SetEndlessModeData(int num, const std::vector<std::vector<int>>& brickTypeList,
                            const std::vector<std::vector<int>>& brickValueList);
     void SetEndlessModeCheckPoint(int checkPoint);
     // Raises the best score if `score` is greater; saves either way.

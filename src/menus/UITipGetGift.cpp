@@ -13,7 +13,7 @@ void UITipGetGift::SetGiftText(int amount) {
         if (mTipsDesc) mTipsDesc->SetText("You have already solved it.\nCome back tomorrow!");
     }
     afterCloseCallback += [] {
-        if (gUIControl) gUIControl->UpdateCionsCount();
+        if (gUIControl) gUIControl->UpdateCoinsCount();
     };
 }
 

@@ -98,7 +98,7 @@ void UIControl::ControlGameMusic(bool isOn) {
     if (auto* s = Sound()) s->SetGameMusic(isOn);
 }
 
-void UIControl::UpdateCionsCount() {
+void UIControl::UpdateCoinsCount() {
     if (uiHome) uiHome->UpdateCoinsNum();
     if (uiSkin) uiSkin->UpdateCoinsNum();
     if (uiMenu) uiMenu->UpdateCoinsNum();
@@ -436,7 +436,7 @@ void UIControl::PayVideoGift(Ref<UITipGetGift>& ref, int amount) {
     }
     // The reward is paid even when the gift pop-up cannot be shown; the counters then refresh now.
     if (auto* user = DataUser::Instance()) user->AddUserCoins(amount);
-    if (!ref) UpdateCionsCount();
+    if (!ref) UpdateCoinsCount();
 }
 
 void UIControl::ShowAdsGetGift() {
@@ -476,15 +476,15 @@ void UIControl::ShowFlyText(engine::Vec3 position, const std::string& text) {
 }
 
 void UIControl::ShowBomb(engine::Vec3 position) {
-    if (auto* bomb = UIEFBomb::Creat(canvas.get())) bomb->ShowBombAnimtion(position);
+    if (auto* bomb = UIEFBomb::Create(canvas.get())) bomb->ShowBombAnimation(position);
 }
 
 void UIControl::ShowRowLaserEffect(engine::Vec3 position) {
-    if (auto* laser = UIEFRowLaser::Creat(canvas.get())) laser->ShowRowLaserAnimtion(position);
+    if (auto* laser = UIEFRowLaser::Create(canvas.get())) laser->ShowRowLaserAnimation(position);
 }
 
 void UIControl::ShowColumnEffect(engine::Vec3 position) {
-    if (auto* laser = UIEFColumnLaser::Creat(canvas.get())) laser->ShowColumnLaserAnimtion(position);
+    if (auto* laser = UIEFColumnLaser::Create(canvas.get())) laser->ShowColumnLaserAnimation(position);
 }
 
 void UIControl::ShowCrossLaserEffert(engine::Vec3 position) {

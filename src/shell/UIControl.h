@@ -122,7 +122,7 @@ public:
     void InitPackName();
     void ControlGameMusic(bool isOn);
     // Every screen that shows the coin balance refreshes it.
-    void UpdateCionsCount();
+    void UpdateCoinsCount();
     // Width match for 9:16 and narrower screens, height match for wider ones.
     void CheckCanvasScalerMatch();
     static float CanvasMatchFor(engine::Vec2 screen);

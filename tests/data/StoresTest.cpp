@@ -89,13 +89,13 @@ TEST_F(StoresTest, FirstRunWritesTheDefaultRecords) {
 TEST_F(StoresTest, RecordsSurviveARestartButTheLevelModeRecordStartsEmpty) {
     DataUser::Instance()->AddUserCoins(120);
     DataUser::Instance()->ReduceUserCoins(20);
-    DataUser::Instance()->SetEndessModeData(7, {{1, 2}}, {{3, 4}});
+    DataUser::Instance()->SetEndlessModeData(7, {{1, 2}}, {{3, 4}});
     DataSetting::Instance()->SetGameMusic(false);
     Put("LevelModeData", R"({"levelModePlayIsEmpty":false,"levelModeLevelId":42,"levelModeBallNum":9})");
 
     Restart();
     EXPECT_EQ(DataUser::Instance()->GetUserData().coins, 100);
-    EXPECT_EQ(DataUser::Instance()->GetEndessModeData().endlessModeBrickValueList,
+    EXPECT_EQ(DataUser::Instance()->GetEndlessModeData().endlessModeBrickValueList,
               (std::vector<std::vector<int>>{{3, 4}}));
     EXPECT_FALSE(DataSetting::Instance()->GetGameMusic());
     EXPECT_TRUE(DataSetting::Instance()->GetGameSound());
@@ -149,13 +149,13 @@ TEST_F(StoresTest, EndlessRecord) {
     user.SetEndlessModeBestScore(30);
     engine::PrefStore::Instance().DeleteKey("EndlessModeData");
     user.SetEndlessModeBestScore(12);  // lower: kept at 30, saved anyway
-    EXPECT_EQ(user.GetEndessModeData().endlessModeBestScore, 30);
+    EXPECT_EQ(user.GetEndlessModeData().endlessModeBestScore, 30);
     EXPECT_TRUE(Has("EndlessModeData"));
 
-    user.SetEndessModeData(5, {{1, 0}, {2, 2}}, {{3, 0}, {4, 4}});
-    EXPECT_FALSE(user.GetEndessModeData().endlessModePlayIsEmpty);
+    user.SetEndlessModeData(5, {{1, 0}, {2, 2}}, {{3, 0}, {4, 4}});
+    EXPECT_FALSE(user.GetEndlessModeData().endlessModePlayIsEmpty);
     user.ClearEndlessModeData();
-    const EndlessModeData& e = user.GetEndessModeData();
+    const EndlessModeData& e = user.GetEndlessModeData();
     EXPECT_TRUE(e.endlessModePlayIsEmpty);
     EXPECT_EQ(e.endlessModeBallNum, 1);
     EXPECT_TRUE(e.endlessModeBrickTypeList.empty());

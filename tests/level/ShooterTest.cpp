@@ -41,7 +41,7 @@ TEST(Shooter, AimClamp) {
         SCOPED_TRACE(testing::Message() << "pointing at " << c.pointAt);
         BallScene s;
         s.screen->mCurrentBallsNum = 2;
-        s.shooter->StarNewGame();
+        s.shooter->StartNewGame();
         Vec2 p = s.Towards(c.pointAt, c.distance);
         s.Press(p);
         s.Move(p);
@@ -77,7 +77,7 @@ TEST(Shooter, AimClamp) {
 TEST(Shooter, ReleaseOutsideZoneFiresNothing) {
     BallScene s;
     s.screen->mCurrentBallsNum = 1;
-    s.shooter->StarNewGame();
+    s.shooter->StartNewGame();
     s.Press(s.Towards(60, 300));
     ASSERT_TRUE(s.line->GetActiveSelf());
     Vec2 above{0, ballscene::kZoneTop + 10};
@@ -94,7 +94,7 @@ TEST(Shooter, LaunchTimedByPhysicsStepsAndPaused) {
     BallScene s;
     s.screen->mBoard = nullptr;
     s.screen->mCurrentBallsNum = 5;
-    s.shooter->StarNewGame();
+    s.shooter->StartNewGame();
     EXPECT_EQ(s.countText->text, "x5");
     Vec2 p = s.Towards(80, 300);
     s.Press(p);
@@ -140,7 +140,7 @@ TEST(Shooter, PressBegunWhileBallsFly) {
     BallScene s;
     s.screen->mBoard = nullptr;
     s.screen->mCurrentBallsNum = 1;
-    s.shooter->StarNewGame();
+    s.shooter->StartNewGame();
     s.Press(s.Towards(60, 300));
     s.Release(s.Towards(60, 300));
     // A quick second tap before the first launch fires no second shot.
@@ -174,7 +174,7 @@ TEST(Shooter, SpeedUpAfterEightSecondsAndPause) {
     BallScene s;
     s.screen->mBoard = nullptr;
     s.screen->mCurrentBallsNum = 1;
-    s.shooter->StarNewGame();
+    s.shooter->StartNewGame();
     // Nearly flat: about 17 s up and down again.
     Vec2 p = s.Towards(6, 250);
     s.Press(p);
@@ -206,7 +206,7 @@ TEST(Shooter, FirstBallBackSetsNextPosition) {
     BallScene s;
     s.screen->mBoard = nullptr;
     s.screen->mCurrentBallsNum = 3;
-    s.shooter->StarNewGame();
+    s.shooter->StartNewGame();
     Vec2 p = s.Towards(80, 300);
     s.Press(p);
     s.Release(p);
@@ -248,7 +248,7 @@ TEST(Shooter, GiveUpMidShot) {
     BallScene s;
     s.screen->mBoard = nullptr;
     s.screen->mCurrentBallsNum = 4;
-    s.shooter->StarNewGame();
+    s.shooter->StartNewGame();
     Vec2 p = s.Towards(70, 300);
     s.Press(p);
     s.Release(p);
@@ -324,7 +324,7 @@ TEST(Shooter, RecallEndsTheTurn) {
         s.StartLevel(types, values, 300);
         const int floor = s.board->mCurrentFloorIndex;
         s.screen->mCurrentBallsNum = 3;
-        s.shooter->StarNewGame();
+        s.shooter->StartNewGame();
         Vec2 p = s.Towards(75, 300);
         s.Press(p);
         s.Release(p);

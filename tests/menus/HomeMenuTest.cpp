@@ -29,7 +29,7 @@ TEST_F(MenuSceneTest, HomeShowsTheCoinBalanceAndBackAsksTheAdLayerToQuit) {
     UIHome* home = ctl->uiHome.get();
     EXPECT_EQ(TextOf(home->mCoin), std::to_string(DataUser::Instance()->GetUserData().coins));
     DataUser::Instance()->AddUserCoins(125);
-    ctl->UpdateCionsCount();
+    ctl->UpdateCoinsCount();
     EXPECT_EQ(TextOf(home->mCoin), std::to_string(DataUser::Instance()->GetUserData().coins));
 
     const int before = AdSdk::Instance()->quitRequests;

@@ -89,7 +89,7 @@ void UIGameLevel::startNewGame() {
     // 2 to 4.
     PreSetDataState();
     UpdatePropStates();
-    SetToolsBarVisiBle(true);
+    SetToolsBarVisible(true);
 
     // 5. The drag hint on the first three levels of every pack.
     if (index < 3) SetNodeShown(mDragGuide0, true);
@@ -109,7 +109,7 @@ void UIGameLevel::startNewGame() {
     if (mBoard)
         mBoard->StartLevelNewGame(types.value_or(DataCsvReader::Grid{}), values.value_or(DataCsvReader::Grid{}),
                                   colors);
-    if (mShooter) mShooter->StarNewGame();
+    if (mShooter) mShooter->StartNewGame();
 
     // 8.
     SendLevelProgress(LevelEvent::Start, std::to_string(LevelNumber()));
@@ -162,7 +162,7 @@ engine::Task UIGameLevel::StartLevelChallenge() {
 
 // ---------------------------------------------------------------- tools bar
 
-void UIGameLevel::SetToolsBarVisiBle(bool show) {
+void UIGameLevel::SetToolsBarVisible(bool show) {
     for (auto* prop : {mBricksCutValueProp.get(), mBricksCutRowProp.get(), mBricksAddBallsProp.get(),
                        mBricksDoubleLifeProp.get()})
         if (prop) prop->SetForbidVisual(!show);

@@ -87,7 +87,7 @@ public:
     void CloseDragGuide();
     // Shows the drag hint again until the next shot (the pause pop-up's drag switch).
     void ShowDragGuide();
-    void SetToolsBarVisiBle(bool show);
+    void SetToolsBarVisible(bool show);
 
     // ---- for the result and pause pop-ups
     void GameWin();

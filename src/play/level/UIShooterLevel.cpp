@@ -60,7 +60,7 @@ void UIShooterLevel::SetCountText(const std::string& text) {
     if (mBallsNumText) mBallsNumText->SetText(text);
 }
 
-void UIShooterLevel::StarNewGame() {
+void UIShooterLevel::StartNewGame() {
     if (mBallFace && gUIControl && DataTheme::Instance()) {
         int id = DataTheme::Instance()->GetCurrentThemeId();
         const auto& skins = gUIControl->mSkins;
@@ -174,9 +174,9 @@ void UIShooterLevel::ReadyToShoot(float angle) {
     if (mLine) mLine->Aim(aimed);
 }
 
-Vec2 UIShooterLevel::GetBalllVelocity(float angle) const { return NewBall::GetNewVelocity(ClampLaunch(angle)); }
+Vec2 UIShooterLevel::GetBallVelocity(float angle) const { return NewBall::GetNewVelocity(ClampLaunch(angle)); }
 
-Vec2 UIShooterLevel::GetNewBalllVelocity(float angle) const { return NewBall::GetNewVelocity(angle); }
+Vec2 UIShooterLevel::GetNewBallVelocity(float angle) const { return NewBall::GetNewVelocity(angle); }
 
 void UIShooterLevel::ClearLine() {
     if (mLineRenderer) mLineRenderer->Clear();
@@ -197,7 +197,7 @@ void UIShooterLevel::Shoot(float angle) {
     if (screen && screen->isAddedBalls) n += kAddedBalls;
     const bool doubleLife = screen && screen->isDoubleLife;
     auto* pool = WidgetPool::Instance();
-    const Vec2 velocity = GetBalllVelocity(angle);
+    const Vec2 velocity = GetBallVelocity(angle);
     Ref<UIShooterLevel> self = this;
     for (int i = 0; i < n && pool; ++i) {
         NewBall* ball = pool->PopBall();
@@ -212,8 +212,8 @@ void UIShooterLevel::Shoot(float angle) {
     StopTask(mShootBallsCoroutine);
     StopTask(mSpeedUpCoroutine);
     mShootBallsCoroutine = StartTask(DoShootBalls());
-    mSpeedUpCoroutine = StartTask(CountDownTimeToShowSoeedUp(kSpeedUpSeconds));
-    if (screen) screen->SetToolsBarVisiBle(false);
+    mSpeedUpCoroutine = StartTask(CountDownTimeToShowSpeedUp(kSpeedUpSeconds));
+    if (screen) screen->SetToolsBarVisible(false);
 }
 
 engine::Task UIShooterLevel::DoShootBalls() {
@@ -233,7 +233,7 @@ engine::Task UIShooterLevel::DoShootBalls() {
     }
 }
 
-engine::Task UIShooterLevel::CountDownTimeToShowSoeedUp(int time) {
+engine::Task UIShooterLevel::CountDownTimeToShowSpeedUp(int time) {
     mSpeedUpLeft = time;
     for (int i = 0; i < time; ++i) {
         co_await engine::WaitSeconds(1.0);
@@ -309,7 +309,7 @@ void UIShooterLevel::FinishTurn(Ref<NewBall> target) {
         self->SetCountText("x" + std::to_string(screen ? screen->mCurrentBallsNum : 0));
         if (self->mGun && self->mBall) self->mGun->SetLocalPosition(self->mBall->LocalPosition());
         if (screen && screen->mBoard) screen->mBoard->NextFloor();
-        if (screen) screen->SetToolsBarVisiBle(true);
+        if (screen) screen->SetToolsBarVisible(true);
     };
     if (!mBall || !target) return landed();
     engine::TweenMoveX(mBall.get(), target->node()->WorldPosition().x, kSlideSeconds)->OnComplete(landed);
@@ -337,12 +337,12 @@ void UIShooterLevel::ContinueGame() {
 void UIShooterLevel::CreateFakerBall(NewBall* ball) {
     if (!ball) return;
     float a = NewBall::DirectionOf(ball->Velocity());
-    ball->SetVelocity(GetNewBalllVelocity(a + 60));
+    ball->SetVelocity(GetNewBallVelocity(a + 60));
     auto* pool = WidgetPool::Instance();
     NewBall* faker = pool ? pool->PopBall() : nullptr;
     if (!faker) return;
     Ref<UIShooterLevel> self = this;
-    faker->InitForFaker(mGun.get(), {1, 1, 1}, GetNewBalllVelocity(a - 60), [self](NewBall* b) {
+    faker->InitForFaker(mGun.get(), {1, 1, 1}, GetNewBallVelocity(a - 60), [self](NewBall* b) {
         if (self) self->GoNextFloor(b);
     });
     faker->node()->SetWorldPosition(ball->node()->WorldPosition());

@@ -54,7 +54,7 @@ public:
     engine::TaskHandle mShootBallsCoroutine, mSpeedUpCoroutine;
 
     // ---- called by the play screen
-    void StarNewGame();
+    void StartNewGame();
     void PauseGame();
     void ContinueGame();
     void ShowSpeedUp();
@@ -75,9 +75,9 @@ public:
     void ReadyToShoot(float angle);
     void Shoot(float angle);
     // Launch velocity: the aim clamp to [6, 174] degrees without the no-aim band.
-    engine::Vec2 GetBalllVelocity(float angle) const;
+    engine::Vec2 GetBallVelocity(float angle) const;
     // Velocity in the exact direction.
-    engine::Vec2 GetNewBalllVelocity(float angle) const;
+    engine::Vec2 GetNewBallVelocity(float angle) const;
     void ClearLine();
     void DrawLine(const std::vector<engine::Vec3>& points);
 
@@ -97,7 +97,7 @@ public:
 
 private:
     engine::Task DoShootBalls();
-    engine::Task CountDownTimeToShowSoeedUp(int time);
+    engine::Task CountDownTimeToShowSpeedUp(int time);
     UIGameLevel* Screen() const;
     void SetCountText(const std::string& text);
     void ResetPress();

@@ -29,7 +29,7 @@ int Layer(const int LayerManager::*which, int fallback) {
 }
 }  // namespace
 
-NewBall* NewBall::Creat(Node* parent) {
+NewBall* NewBall::Create(Node* parent) {
     std::string error;
     Node* n = engine::Instantiate(kTemplate, parent, &error);
     if (!n) return nullptr;

@@ -36,7 +36,7 @@ public:
     Callback<NewBall*> mDeadCallback;
 
     // Instantiates the ball template (under `parent`, the scene root when null).
-    static NewBall* Creat(engine::Node* parent = nullptr);
+    static NewBall* Create(engine::Node* parent = nullptr);
 
     void InitForNormal(engine::Node* parent, engine::Vec3 scale, engine::Vec2 velocity,
                        Callback<NewBall*> cb = {});

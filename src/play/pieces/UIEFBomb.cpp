@@ -3,7 +3,7 @@
 #include "engine/Template.h"
 #include "play/pieces/FadeAnimations.h"
 
-UIEFBomb* UIEFBomb::Creat(engine::Node* parent) {
+UIEFBomb* UIEFBomb::Create(engine::Node* parent) {
     engine::Node* n = engine::Instantiate("Prefabs/UIEFBomb", parent);
     if (!n) return nullptr;
     n->SetLocalPosition({0, 0});
@@ -11,7 +11,7 @@ UIEFBomb* UIEFBomb::Creat(engine::Node* parent) {
     return n->GetComponent<UIEFBomb>();
 }
 
-void UIEFBomb::ShowBombAnimtion(engine::Vec3 position) {
+void UIEFBomb::ShowBombAnimation(engine::Vec3 position) {
     node()->SetWorldPosition(position.xy());
     PlayFadeAnimations(node());
     StartTask(DestroyLater());

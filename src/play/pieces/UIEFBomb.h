@@ -9,8 +9,8 @@
 class UIEFBomb : public engine::Component {
 public:
     // Instantiates "Prefabs/UIEFBomb" under parent at the origin, collapsed. Null when it cannot.
-    static UIEFBomb* Creat(engine::Node* parent);
-    void ShowBombAnimtion(engine::Vec3 position);
+    static UIEFBomb* Create(engine::Node* parent);
+    void ShowBombAnimation(engine::Vec3 position);
 
     static void Describe(engine::ComponentType<UIEFBomb>& t) {}
 

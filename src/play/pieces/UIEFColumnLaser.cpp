@@ -3,7 +3,7 @@
 #include "engine/Template.h"
 #include "play/pieces/FadeAnimations.h"
 
-UIEFColumnLaser* UIEFColumnLaser::Creat(engine::Node* parent) {
+UIEFColumnLaser* UIEFColumnLaser::Create(engine::Node* parent) {
     engine::Node* n = engine::Instantiate("Prefabs/UIEFColumnLaser", parent);
     if (!n) return nullptr;
     n->SetLocalPosition({0, 0});
@@ -11,7 +11,7 @@ UIEFColumnLaser* UIEFColumnLaser::Creat(engine::Node* parent) {
     return n->GetComponent<UIEFColumnLaser>();
 }
 
-void UIEFColumnLaser::ShowColumnLaserAnimtion(engine::Vec3 position) {
+void UIEFColumnLaser::ShowColumnLaserAnimation(engine::Vec3 position) {
     node()->SetWorldPosition(engine::Vec2{position.x, 0});
     PlayFadeAnimations(node());
     StartTask(DestroyLater());

@@ -9,8 +9,8 @@
 class UIEFColumnLaser : public engine::Component {
 public:
     // Instantiates "Prefabs/UIEFColumnLaser" under parent at the origin, collapsed. Null when it cannot.
-    static UIEFColumnLaser* Creat(engine::Node* parent);
-    void ShowColumnLaserAnimtion(engine::Vec3 position);
+    static UIEFColumnLaser* Create(engine::Node* parent);
+    void ShowColumnLaserAnimation(engine::Vec3 position);
 
     static void Describe(engine::ComponentType<UIEFColumnLaser>& t) {}
 

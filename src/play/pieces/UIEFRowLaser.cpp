@@ -3,7 +3,7 @@
 #include "engine/Template.h"
 #include "play/pieces/FadeAnimations.h"
 
-UIEFRowLaser* UIEFRowLaser::Creat(engine::Node* parent) {
+UIEFRowLaser* UIEFRowLaser::Create(engine::Node* parent) {
     engine::Node* n = engine::Instantiate("Prefabs/UIEFRowLaser", parent);
     if (!n) return nullptr;
     n->SetLocalPosition({0, 0});
@@ -11,7 +11,7 @@ UIEFRowLaser* UIEFRowLaser::Creat(engine::Node* parent) {
     return n->GetComponent<UIEFRowLaser>();
 }
 
-void UIEFRowLaser::ShowRowLaserAnimtion(engine::Vec3 position) {
+void UIEFRowLaser::ShowRowLaserAnimation(engine::Vec3 position) {
     node()->SetWorldPosition(engine::Vec2{0, position.y});
     PlayFadeAnimations(node());
     StartTask(DestroyLater());

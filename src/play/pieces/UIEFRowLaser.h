@@ -9,8 +9,8 @@
 class UIEFRowLaser : public engine::Component {
 public:
     // Instantiates "Prefabs/UIEFRowLaser" under parent at the origin, collapsed. Null when it cannot.
-    static UIEFRowLaser* Creat(engine::Node* parent);
-    void ShowRowLaserAnimtion(engine::Vec3 position);
+    static UIEFRowLaser* Create(engine::Node* parent);
+    void ShowRowLaserAnimation(engine::Vec3 position);
 
     static void Describe(engine::ComponentType<UIEFRowLaser>& t) {}
 

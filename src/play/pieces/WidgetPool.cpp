@@ -24,7 +24,7 @@ Node* WidgetPool::Make(const char* templ) {
 
 NewBall* WidgetPool::MakeBall() {
     if (!engine::Res().Exists(NewBall::kTemplate, engine::ResourceKind::Template)) return nullptr;
-    return NewBall::Creat(Parent());
+    return NewBall::Create(Parent());
 }
 
 void WidgetPool::Init() {
