@@ -34,7 +34,7 @@ void UIMenuItem::UpdateState(bool show) {
     const int state = mDataGameMode.mode_state;
     if (mLock) mLock->SetActive(state == Define::isLock);
     if (mOpen) mOpen->SetActive(state == Define::unLock);
-    if (mCompetele) mCompetele->SetActive(state == Define::isFinish);
+    if (mComplete) mComplete->SetActive(state == Define::isFinish);
 }
 
 void UIMenuItem::OnClick() {

@@ -12,7 +12,7 @@
 class UIMenuItem : public UIItem {
 public:
     // State decorations: open, completed, locked.
-    engine::Ref<engine::Node> mOpen, mCompetele, mLock;
+    engine::Ref<engine::Node> mOpen, mComplete, mLock;
     engine::Ref<engine::Text> mTitleText, mStarProgressText;
     // Fills as the total of completed levels approaches the end of this pack.
     engine::Ref<engine::Image> mUnlockProgress;
@@ -33,7 +33,7 @@ public:
     static void Describe(engine::ComponentType<UIMenuItem>& t) {
         UIItem::Describe(t);
         t.Field("mOpen", &UIMenuItem::mOpen);
-        t.Field("mCompetele", &UIMenuItem::mCompetele);
+        t.Field("mComplete", &UIMenuItem::mComplete);
         t.Field("mLock", &UIMenuItem::mLock);
         t.Field("mTitleText", &UIMenuItem::mTitleText);
         t.Field("mStarProgressText", &UIMenuItem::mStarProgressText);

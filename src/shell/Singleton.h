@@ -51,7 +51,7 @@ public:
             if (eng->template FindComponentsOfType<T>().size() > 1) {
                 engine::LogError(
                     "[Singleton] Something went really wrong  - there should never be more than 1 singleton! "
-                    "Reopenning the scene might fix it.");
+                    "Reopening the scene might fix it.");
                 return s.instance.get();
             }
             if (!s.instance) {

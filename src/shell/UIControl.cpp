@@ -487,7 +487,7 @@ void UIControl::ShowColumnEffect(engine::Vec3 position) {
     if (auto* laser = UIEFColumnLaser::Create(canvas.get())) laser->ShowColumnLaserAnimation(position);
 }
 
-void UIControl::ShowCrossLaserEffert(engine::Vec3 position) {
+void UIControl::ShowCrossLaserEffect(engine::Vec3 position) {
     ShowRowLaserEffect(position);
     ShowColumnEffect(position);
 }

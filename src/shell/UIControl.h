@@ -175,7 +175,7 @@ public:
     void ShowBomb(engine::Vec3 position);
     void ShowRowLaserEffect(engine::Vec3 position);
     void ShowColumnEffect(engine::Vec3 position);
-    void ShowCrossLaserEffert(engine::Vec3 position);
+    void ShowCrossLaserEffect(engine::Vec3 position);
 
     // ---- life cycle
     void Awake() override;

@@ -112,7 +112,7 @@ void ExpectPack(UIMenuItem* item, const std::string& name, const PackLook& want)
     EXPECT_NEAR(item->mUnlockProgress->FillAmount(), want.fill, 1e-4) << name;
     EXPECT_EQ(item->mLock->ActiveSelf(), want.state == Define::isLock) << name;
     EXPECT_EQ(item->mOpen->ActiveSelf(), want.state == Define::unLock) << name;
-    EXPECT_EQ(item->mCompetele->ActiveSelf(), want.state == Define::isFinish) << name;
+    EXPECT_EQ(item->mComplete->ActiveSelf(), want.state == Define::isFinish) << name;
 }
 
 TEST_F(MenuSceneTest, FreshMenuShowsTenPacksWithPackZeroOpen) {

@@ -77,7 +77,7 @@ TEST(SingletonTest, PlacedInstanceIsUsedAndTwoPlacedOnesReportAnError) {
         EXPECT_EQ(log.lines[0].first, engine::LogLevel::Error);
         EXPECT_EQ(log.lines[0].second,
                   "[Singleton] Something went really wrong  - there should never be more than 1 singleton! "
-                  "Reopenning the scene might fix it.");
+                  "Reopening the scene might fix it.");
     }
 }
 

@@ -67,10 +67,10 @@ void NewBall::SetupLayerCollisions(engine::PhysicsWorld& world) {
     world.SetLayerCollision(falling, Layer(&LayerManager::LayerProperty, kLayerProperty), false);
 }
 
-Vec2 NewBall::Velocity() const { return mRigibody ? mRigibody->Velocity() : Vec2{}; }
+Vec2 NewBall::Velocity() const { return mRigidbody ? mRigidbody->Velocity() : Vec2{}; }
 
 void NewBall::SetVelocity(Vec2 v) {
-    if (mRigibody) mRigibody->SetVelocity(v);
+    if (mRigidbody) mRigidbody->SetVelocity(v);
 }
 
 void NewBall::Init(Node* parent, Vec2 scale, Vec2 velocity, Callback<NewBall*> cb) {
@@ -109,13 +109,13 @@ void NewBall::InitForFaker(Node* parent, Vec3, Vec2 velocity, Callback<NewBall*>
 void NewBall::Shoot() {
     node()->SetActive(true);
     SetVelocity(mVelocity);
-    if (mRigibody) mRigibody->SetAngularVelocity(kSpin);
+    if (mRigidbody) mRigidbody->SetAngularVelocity(kSpin);
 }
 
 void NewBall::Freeze() {
     mVelocity = Velocity();
     SetVelocity({0, 0});
-    if (mRigibody) mRigibody->SetAngularVelocity(0);
+    if (mRigidbody) mRigidbody->SetAngularVelocity(0);
 }
 
 void NewBall::ToParentHeight() {
@@ -131,7 +131,7 @@ void NewBall::CheckDead() {
     if (mRank == 0) {
         SetVelocity({0, 0});
         ToParentHeight();
-        if (mRigibody) mRigibody->SetAngularVelocity(0);
+        if (mRigidbody) mRigidbody->SetAngularVelocity(0);
         engine::TweenLocalRotate(node(), 0, 0.3f);
         if (mDeadCallback) {
             // The shooter may hand the ball straight back; the flag belongs to this run.

@@ -22,7 +22,7 @@ public:
     static constexpr float kDefaultBallSpeed = 12.0f;
 
     // ---- from the template
-    engine::Ref<engine::Rigidbody2D> mRigibody;
+    engine::Ref<engine::Rigidbody2D> mRigidbody;
     engine::Ref<engine::SpriteRenderer> mFace;
     engine::Ref<engine::Node> mDoubleLife;
 
@@ -76,7 +76,7 @@ public:
     void OnCollisionEnter2D(const engine::Collision2D& collision) override;
 
     static void Describe(engine::ComponentType<NewBall>& t) {
-        t.Field("mRigibody", &NewBall::mRigibody);
+        t.Field("mRigidbody", &NewBall::mRigidbody);
         t.Field("mFace", &NewBall::mFace);
         t.Field("mDoubleLife", &NewBall::mDoubleLife);
     }

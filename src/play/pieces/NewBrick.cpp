@@ -263,7 +263,7 @@ void NewBrick::BrickPropEffect() {
         if (gUIControl) gUIControl->ShowColumnEffect(at);
         OnBoard([&](auto& board) { targets = board.GetColumnBricks(mColumn); });
     } else {
-        if (gUIControl) gUIControl->ShowCrossLaserEffert(at);
+        if (gUIControl) gUIControl->ShowCrossLaserEffect(at);
         OnBoard([&](auto& board) { targets = board.GetCrossBricks(mRow, mColumn); });
     }
     // The list was taken before any target died: a target already killed by an earlier target's chain
