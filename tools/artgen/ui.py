@@ -456,6 +456,8 @@ def build():
         'UI/btn_orange.svg': pill('#ff9a1f'),
         'UI/btn_blue.svg': pill('#3a8dff'),
         'UI/btn_grey.svg': pill('#a3a9b8'),
+        # Tinted by code (message pop-up buttons take their colour from the caller).
+        'UI/btn_white.svg': pill('#f2f4f8'),
         'UI/btn_circle.svg': round_button('#e8e8e8'),
         'UI/btn_circle_blue.svg': round_button('#3a8dff'),
         'UI/btn_circle_orange.svg': round_button('#ff9a1f'),

@@ -29,9 +29,17 @@ void PlayGetStar() {
 void PlayCleanBrick() {
     if (auto* s = Sound()) s->PlayCleanBrick();
 }
-// Level start, win and loss for the analytics clients; the manager has no level events to take them yet.
+// Level start, win and loss for the analytics clients.
 enum class LevelEvent { Start, Finish, Fail };
-void SendLevelProgress(LevelEvent, const std::string&) {}
+void SendLevelProgress(LevelEvent kind, const std::string& level) {
+    AnalyticsManager* a = Analytics();
+    if (!a) return;
+    switch (kind) {
+        case LevelEvent::Start: a->StartLevel(level); break;
+        case LevelEvent::Finish: a->FinishLevel(level); break;
+        case LevelEvent::Fail: a->FailLevel(level); break;
+    }
+}
 
 void SetNodeShown(const Ref<engine::Node>& n, bool on) {
     if (n) n->SetActive(on);
