@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "engine/Http.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -121,6 +122,122 @@ void AnalyticsClient::Event(const std::string& name, const std::map<std::string,
 
 void AnalyticsClient::DesignEvent(const std::string& id, double number) {
     Send({.kind = "design", .name = id, .number = number});
+}
+
+}  // namespace engine
+
+// ---- batches to a collector
+
+namespace engine {
+
+struct BatchCall {
+    HttpCallPtr call;
+    std::size_t count = 0;
+};
+
+BatchAnalyticsSink::BatchAnalyticsSink(std::string queuePath, Options options)
+    : mPath(std::move(queuePath)), mOptions(options) {
+    if (mOptions.batchSize == 0) mOptions.batchSize = 1;
+    Load();
+}
+
+BatchAnalyticsSink::~BatchAnalyticsSink() {
+    if (mInFlight && mInFlight->call) mInFlight->call->Cancel();
+}
+
+void BatchAnalyticsSink::Load() {
+    std::ifstream in(mPath, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        AnalyticsRecord r;
+        // A line cut by a kill mid-write is dropped, not sent.
+        if (AnalyticsRecord::FromJson(line, r)) mQueue.push_back(line);
+    }
+    if (mQueue.size() > mOptions.maxQueued) mQueue.erase(mQueue.begin(), mQueue.end() - mOptions.maxQueued);
+}
+
+void BatchAnalyticsSink::Rewrite() const {
+    std::error_code ec;
+    const fs::path path(mPath);
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+    const std::string tmp = mPath + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        for (const auto& l : mQueue) out << l << '\n';
+        if (!out) return;
+    }
+    fs::rename(tmp, mPath, ec);
+}
+
+void BatchAnalyticsSink::Deliver(const AnalyticsRecord& record) {
+    const std::string line = record.ToJson();
+    if (mQueue.empty()) mFirstQueuedAt = mLastNow;
+    mQueue.push_back(line);
+    if (mQueue.size() > mOptions.maxQueued) {
+        // Drop the oldest record that is not part of the batch on its way.
+        const std::size_t sending = mInFlight ? mInFlight->count : 0;
+        if (sending < mQueue.size() - 1) mQueue.erase(mQueue.begin() + std::ptrdiff_t(sending));
+        Rewrite();
+        return;
+    }
+    std::error_code ec;
+    const fs::path path(mPath);
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+    std::ofstream out(mPath, std::ios::app | std::ios::binary);
+    out << line << '\n';
+}
+
+void BatchAnalyticsSink::SetCollectorUrl(std::string url) {
+    if (!url.empty() && url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
+        LogWarning("analytics: the collector address " + HttpClient::LoggableUrl(url) + " is not http(s); not sending");
+        url.clear();
+    }
+    mUrl = std::move(url);
+}
+
+void BatchAnalyticsSink::Tick(double now) {
+    mLastNow = now;
+    if (mInFlight || mUrl.empty() || mQueue.empty() || now < mNextTryAt) return;
+    if (mFirstQueuedAt < 0) mFirstQueuedAt = now;
+    const bool full = mQueue.size() >= mOptions.batchSize;
+    const bool waitedLongEnough = now - mFirstQueuedAt >= mOptions.flushSeconds;
+    if (full || waitedLongEnough || mBackoff > 0) Send();
+}
+
+void BatchAnalyticsSink::Send() {
+    const std::size_t n = std::min(mQueue.size(), mOptions.batchSize);
+    std::string body = "{\"events\":[";
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i) body += ',';
+        body += mQueue[i];
+    }
+    body += "]}";
+    HttpRequest req;
+    req.url = mUrl;
+    req.method = "POST";
+    req.headers = {"Content-Type: application/json"};
+    req.body = std::move(body);
+    req.timeoutSeconds = mOptions.timeoutSeconds;
+    req.maxBytes = 64 * 1024;
+    auto batch = std::make_shared<BatchCall>();
+    batch->count = n;
+    mInFlight = batch;
+    batch->call = Http().Send(std::move(req), [this, batch](const HttpResponse& r) {
+        if (mInFlight != batch) return;
+        mInFlight.reset();
+        if (r.ok()) {
+            mQueue.erase(mQueue.begin(), mQueue.begin() + std::ptrdiff_t(std::min(batch->count, mQueue.size())));
+            Rewrite();
+            mBackoff = 0;
+            mNextTryAt = 0;
+            mFirstQueuedAt = mQueue.empty() ? -1 : mLastNow;
+        } else {
+            mBackoff = mBackoff <= 0 ? mOptions.retryMinSeconds : std::min(mBackoff * 2, mOptions.retryMaxSeconds);
+            mNextTryAt = mLastNow + mBackoff;
+            LogDebug("analytics: the collector did not take a batch (" +
+                     (r.error.empty() ? "status " + std::to_string(r.status) : r.error) + "); trying again later");
+        }
+    });
 }
 
 }  // namespace engine

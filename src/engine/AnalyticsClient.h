@@ -51,6 +51,49 @@ private:
     bool mFailureLogged = false;
 };
 
+// Sends records to a collector in batches (a JSON object {"events": [record, ...]} by POST). Records wait
+// in a queue file in the data folder until the collector has taken them, so events of a run without
+// network are sent by a later run. Sending happens from Tick on the main thread and never waits.
+class BatchAnalyticsSink : public AnalyticsSink {
+public:
+    struct Options {
+        std::size_t batchSize = 50;         // records per request
+        double flushSeconds = 30;           // a smaller batch waits at most this long
+        double retryMinSeconds = 5;         // back-off after a failed request, doubling ...
+        double retryMaxSeconds = 300;       // ... up to this
+        std::size_t maxQueued = 5000;       // the oldest records go first when the queue is full
+        double timeoutSeconds = 10;
+    };
+
+    BatchAnalyticsSink(std::string queuePath, Options options);
+    explicit BatchAnalyticsSink(std::string queuePath) : BatchAnalyticsSink(std::move(queuePath), Options{}) {}
+    ~BatchAnalyticsSink() override;
+
+    void Deliver(const AnalyticsRecord& record) override;
+    // Empty: keep queueing. Only http and https addresses are used.
+    void SetCollectorUrl(std::string url);
+    // Call once a frame with a steady clock in seconds; starts a request when one is due.
+    void Tick(double nowSeconds);
+
+    std::size_t Queued() const { return mQueue.size(); }
+    bool Sending() const { return mInFlight != nullptr; }
+
+private:
+    void Load();
+    void Rewrite() const;
+    void Send();
+
+    std::string mPath;
+    Options mOptions;
+    std::string mUrl;
+    std::vector<std::string> mQueue;  // one JSON record per entry, oldest first
+    std::shared_ptr<struct BatchCall> mInFlight;
+    double mFirstQueuedAt = -1;
+    double mNextTryAt = 0;
+    double mBackoff = 0;
+    double mLastNow = 0;
+};
+
 // The two client kinds of the phone share one shape here: each call becomes a record for every sink.
 class AnalyticsClient {
 public:

@@ -1,5 +1,7 @@
 #include "services/analytics/AnalyticsManager.h"
 
+#include "engine/DataDir.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "services/analytics/MetricsAnalytics.h"
 #include "services/analytics/TallyoAnalytics.h"
@@ -22,6 +24,20 @@ std::vector<std::shared_ptr<AnalyticsAbstract>> AnalyticsManager::DefaultBackend
     const std::vector<std::shared_ptr<engine::AnalyticsSink>>& sinks) {
     return {std::make_shared<TallyoAnalytics>(std::make_shared<engine::AnalyticsClient>("tallyo", sinks)),
             std::make_shared<MetricsAnalytics>(std::make_shared<engine::AnalyticsClient>("metrics", sinks))};
+}
+
+void AnalyticsManager::InitForGame() {
+    auto file = std::make_shared<engine::JsonLinesAnalyticsSink>(engine::DataFile(kEventsFile));
+    mBatch = std::make_shared<engine::BatchAnalyticsSink>(engine::DataFile(kQueueFile));
+    Init(DefaultBackends({file, mBatch}));
+}
+
+void AnalyticsManager::SetCollectorUrl(const std::string& url) {
+    if (mBatch) mBatch->SetCollectorUrl(url);
+}
+
+void AnalyticsManager::Update() {
+    if (mBatch) mBatch->Tick(engine::E().UnscaledTime());
 }
 
 void AnalyticsManager::StartLevel(const std::string& level) {

@@ -15,6 +15,8 @@ public:
     static constexpr const char* Tag = "qz.analytics";
     // The local events file inside the data folder.
     static constexpr const char* kEventsFile = "analytics/events.jsonl";
+    // Events waiting for the collector.
+    static constexpr const char* kQueueFile = "analytics/queue.jsonl";
 
     std::vector<std::shared_ptr<AnalyticsAbstract>> analyticsList;
 
@@ -25,6 +27,13 @@ public:
     // collector is configured, the batch uploader).
     static std::vector<std::shared_ptr<AnalyticsAbstract>> DefaultBackends(
         const std::vector<std::shared_ptr<engine::AnalyticsSink>>& sinks);
+
+    // Start-up: delivery to the events file and the batch uploader, the two back ends, then Init.
+    void InitForGame();
+    // The collector the batches go to (from the configuration); empty keeps them queued.
+    void SetCollectorUrl(const std::string& url);
+    engine::BatchAnalyticsSink* BatchSink() const { return mBatch.get(); }
+    void Update() override;
 
     void StartLevel(const std::string& level);
     void FinishLevel(const std::string& level);
@@ -45,4 +54,7 @@ public:
         std::string kind, level;  // "start", "finish", "fail"
     };
     std::vector<LevelEvent> sentLevelEvents;
+
+private:
+    std::shared_ptr<engine::BatchAnalyticsSink> mBatch;
 };
