@@ -21,9 +21,6 @@
 namespace {
 using namespace engine;
 
-// Hooks the game installs on the automation runner (the game controller sets them when it starts).
-AutomationHooks gHooks;
-
 void RunWindowed(Engine& engine) {
     uint64_t freq = SDL_GetPerformanceFrequency();
     uint64_t last = SDL_GetPerformanceCounter();
@@ -44,8 +41,6 @@ void RunWindowed(Engine& engine) {
     }
 }
 }  // namespace
-
-AutomationHooks& GameAutomationHooks() { return gHooks; }
 
 int RunGame(const AppOptions& options) {
     if (!options.dataDir.empty() && !SetDataDir(options.dataDir)) {
@@ -115,8 +110,9 @@ int RunGame(const AppOptions& options) {
     int code = 0;
     if (options.automation) {
         Automation automation(engine);
-        automation.topProvider = [] { return gHooks.top ? gHooks.top() : Automation::Json{{"top", nullptr}, {"popups", Automation::Json::object()}}; };
-        automation.stateProvider = [] { return gHooks.state ? gHooks.state() : Automation::Json::object(); };
+        AutomationHooks& gHooks = GameAutomationHooks();
+        automation.topProvider = [&gHooks] { return gHooks.top ? gHooks.top() : Automation::Json{{"top", nullptr}, {"popups", Automation::Json::object()}}; };
+        automation.stateProvider = [&gHooks] { return gHooks.state ? gHooks.state() : Automation::Json::object(); };
         automation.screenshotHandler = [](const std::string& file, std::string& error) {
             Renderer* r = Renderer::Current();
             if (!r) return error = "no renderer", false;

@@ -40,6 +40,11 @@ void CollectTree(Node* n, Json& out) {
 }
 }  // namespace
 
+AutomationHooks& GameAutomationHooks() {
+    static AutomationHooks hooks;
+    return hooks;
+}
+
 Automation::Automation(Engine& engine) : engine_(engine) {}
 
 Json Automation::TimeAnswer() const {

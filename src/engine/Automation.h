@@ -11,6 +11,14 @@ namespace engine {
 class Engine;
 class Node;
 
+// What the game tells the automation runner: `top` ({"top":..., "popups":{...}}) and `state` fields.
+// The game controller fills these in when it starts; the app hands them to the runner.
+struct AutomationHooks {
+    std::function<nlohmann::json()> top;
+    std::function<nlohmann::json()> state;
+};
+AutomationHooks& GameAutomationHooks();
+
 class Automation {
 public:
     using Json = nlohmann::json;

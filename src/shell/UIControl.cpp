@@ -10,7 +10,7 @@
 #include "data/DataStatistics.h"
 #include "data/DataUser.h"
 #include "data/LevelDatabase.h"
-#include "app/GameApp.h"
+#include "engine/Automation.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/ParticleBurst.h"
@@ -125,7 +125,7 @@ int UIControl::CoinBalance() {
 
 void UIControl::Awake() {
     CheckCanvasScalerMatch();
-    AutomationHooks& hooks = GameAutomationHooks();
+    engine::AutomationHooks& hooks = engine::GameAutomationHooks();
     hooks.top = [] {
         if (gUIControl) return gUIControl->TopAnswer();
         return nlohmann::json{{"top", nullptr}, {"popups", nlohmann::json::object()}};
