@@ -1,7 +1,13 @@
 #include "app/AppOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <vector>
+
+#ifndef PELLORIA_VERSION
+#define PELLORIA_VERSION "0.0.0"
+#endif
 
 namespace {
 bool ParseLong(const char* s, long& v) {
@@ -9,75 +15,124 @@ bool ParseLong(const char* s, long& v) {
     auto r = std::from_chars(s, end, v);
     return r.ec == std::errc() && r.ptr == end;
 }
+
+bool Fail(std::string& error, const char* message) {
+    error = message;
+    return false;
+}
+
+// Add an option here: name, its value (nullptr for a flag), one line of help, and what it stores.
+const AppOptionSpec kOptions[] = {
+    {"--help", nullptr, "print this help and exit",
+     [](AppOptions& o, const char*, std::string&) { return o.help = true; }},
+    {"--version", nullptr, "print the version and exit",
+     [](AppOptions& o, const char*, std::string&) { return o.version = true; }},
+    {"--headless", nullptr, "run without a window or audio device, in fixed 1/60 s frames",
+     [](AppOptions& o, const char*, std::string&) { return o.headless = true; }},
+    {"--automation", nullptr, "headless, driven by JSON commands on stdin (see below)",
+     [](AppOptions& o, const char*, std::string&) { return o.automation = true; }},
+    {"--data-dir", "DIR", "keep saves here instead of the per-user data directory",
+     [](AppOptions& o, const char* v, std::string&) { return o.dataDir = v, true; }},
+    {"--resources", "DIR", "read the game's resources from DIR",
+     [](AppOptions& o, const char* v, std::string&) { return o.resources = v, true; }},
+    {"--seed", "N", "fix the random seed (non-negative integer)",
+     [](AppOptions& o, const char* v, std::string& e) {
+         long s = 0;
+         if (!ParseLong(v, s) || s < 0) return Fail(e, "--seed needs a non-negative integer");
+         o.seed = uint64_t(s);
+         return o.seedGiven = true;
+     }},
+    {"--platform", "android|ios|desktop", "which phone behaviours to emulate (default android)",
+     [](AppOptions& o, const char* v, std::string& e) {
+         std::string p = v;
+         if (p != "android" && p != "ios" && p != "desktop")
+             return Fail(e, "--platform must be android, ios or desktop");
+         return o.platform = p, true;
+     }},
+    {"--screen", "WxH", "window or headless screen size in pixels, e.g. 1080x2340",
+     [](AppOptions& o, const char* v, std::string& e) {
+         std::string s = v;
+         auto x = s.find('x');
+         long w = 0, h = 0;
+         if (x == std::string::npos || !ParseLong(s.substr(0, x).c_str(), w) ||
+             !ParseLong(s.substr(x + 1).c_str(), h) || w < 64 || h < 64 || w > 8192 || h > 8192)
+             return Fail(e, "--screen needs WxH, e.g. 1080x1920");
+         o.screenWidth = int(w);
+         o.screenHeight = int(h);
+         return true;
+     }},
+    {"--safe-area", "TOP,BOTTOM[,LEFT,RIGHT]", "insets in pixels emulating a notch",
+     [](AppOptions& o, const char* v, std::string&) { return o.safeArea = v, true; }},
+    {"--frames", "N", "headless without automation: run N frames, then quit",
+     [](AppOptions& o, const char* v, std::string& e) {
+         if (!ParseLong(v, o.frames) || o.frames < 0) return Fail(e, "--frames needs a count");
+         return true;
+     }},
+    {"--scene", "TEMPLATE", "start on another scene template (default Scenes/Main)",
+     [](AppOptions& o, const char* v, std::string&) { return o.scene = v, true; }},
+};
+
+// The automation commands, one per line, for the help text.
+const char* const kAutomationCommands[][2] = {
+    {R"({"cmd":"frames","n":N})", "run N frames"},
+    {R"({"cmd":"seconds","s":S})", "run frames until S seconds of game time have passed"},
+    {R"({"cmd":"tree"[,"path":P]})", "every active node below the root or P"},
+    {R"({"cmd":"tap","path":P} or "x":X,"y":Y)", "press and release as a finger would"},
+    {R"({"cmd":"pointer","phase":"down|move|up","x":X,"y":Y})", "one pointer event"},
+    {R"({"cmd":"key","key":"back"})", "the back key"},
+    {R"({"cmd":"top"})", "the top view and its pop-ups"},
+    {R"({"cmd":"state"})", "mode, pack, level, coins and the play screen's state"},
+    {R"({"cmd":"pref","key":K})", "the raw saved text under K"},
+    {R"({"cmd":"screenshot","file":F})", "render the current frame to a PNG"},
+    {R"({"cmd":"quit"})", "end the program"},
+};
 }  // namespace
 
-const char* AppUsage() {
-    return "usage: pelloria [--headless] [--automation] [--data-dir DIR] [--resources DIR]\n"
-           "                [--seed N] [--platform android|ios|desktop] [--screen WxH]\n"
-           "                [--frames N] [--scene TEMPLATE] [--safe-area TOP,BOTTOM[,LEFT,RIGHT]]\n";
+std::span<const AppOptionSpec> AppOptionTable() { return kOptions; }
+
+std::string AppVersion() { return std::string("pelloria ") + PELLORIA_VERSION + "\n"; }
+
+std::string AppUsage() {
+    // Columns as wide as the widest entry, so a new row never breaks the alignment.
+    auto column = [](std::vector<std::string>& left, const std::vector<const char*>& right) {
+        size_t width = 0;
+        for (const std::string& l : left) width = std::max(width, l.size());
+        std::string out;
+        for (size_t i = 0; i < left.size(); ++i)
+            out += left[i] + std::string(width + 2 - left[i].size(), ' ') + right[i] + "\n";
+        return out;
+    };
+    std::vector<std::string> names;
+    std::vector<const char*> helps;
+    for (const AppOptionSpec& o : kOptions) {
+        names.push_back(std::string("  ") + o.name + (o.value ? std::string(" ") + o.value : ""));
+        helps.push_back(o.help);
+    }
+    std::string out = "usage: pelloria [OPTION]...\n\noptions:\n" + column(names, helps);
+    names.clear();
+    helps.clear();
+    for (const auto& c : kAutomationCommands) {
+        names.push_back(std::string("  ") + c[0]);
+        helps.push_back(c[1]);
+    }
+    out += "\nautomation commands (with --automation: one JSON object a line in, one answer a line out):\n";
+    return out + column(names, helps);
 }
 
 bool ParseAppOptions(int argc, char** argv, AppOptions& out, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        auto value = [&](const char* name) -> const char* {
-            if (i + 1 >= argc) {
-                error = std::string(name) + " needs a value";
-                return nullptr;
-            }
-            return argv[++i];
-        };
-        if (a == "--headless") out.headless = true;
-        else if (a == "--automation") out.automation = true;
-        else if (a == "--help" || a == "-h") out.help = true;
-        else if (a == "--data-dir") {
-            const char* v = value("--data-dir");
-            if (!v) return false;
-            out.dataDir = v;
-        } else if (a == "--resources") {
-            const char* v = value("--resources");
-            if (!v) return false;
-            out.resources = v;
-        } else if (a == "--scene") {
-            const char* v = value("--scene");
-            if (!v) return false;
-            out.scene = v;
-        } else if (a == "--safe-area") {
-            const char* v = value("--safe-area");
-            if (!v) return false;
-            out.safeArea = v;
-        } else if (a == "--seed") {
-            const char* v = value("--seed");
-            long s = 0;
-            if (!v) return false;
-            if (!ParseLong(v, s) || s < 0) return error = "--seed needs a non-negative integer", false;
-            out.seed = uint64_t(s);
-            out.seedGiven = true;
-        } else if (a == "--frames") {
-            const char* v = value("--frames");
-            if (!v) return false;
-            if (!ParseLong(v, out.frames) || out.frames < 0) return error = "--frames needs a count", false;
-        } else if (a == "--platform") {
-            const char* v = value("--platform");
-            if (!v) return false;
-            out.platform = v;
-            if (out.platform != "android" && out.platform != "ios" && out.platform != "desktop")
-                return error = "--platform must be android, ios or desktop", false;
-        } else if (a == "--screen") {
-            const char* v = value("--screen");
-            if (!v) return false;
-            std::string s = v;
-            auto x = s.find('x');
-            long w = 0, h = 0;
-            if (x == std::string::npos || !ParseLong(s.substr(0, x).c_str(), w) ||
-                !ParseLong(s.substr(x + 1).c_str(), h) || w < 64 || h < 64 || w > 8192 || h > 8192)
-                return error = "--screen needs WxH, e.g. 1080x1920", false;
-            out.screenWidth = int(w);
-            out.screenHeight = int(h);
-        } else {
-            error = "unknown option " + a;
-            return false;
+        if (a == "-h") a = "--help";
+        const AppOptionSpec* spec = nullptr;
+        for (const AppOptionSpec& o : kOptions)
+            if (a == o.name) spec = &o;
+        if (!spec) return error = "unknown option " + a, false;
+        const char* value = nullptr;
+        if (spec->value) {
+            if (i + 1 >= argc) return error = a + " needs a value", false;
+            value = argv[++i];
         }
+        if (!spec->apply(out, value, error)) return false;
     }
     if (out.automation) out.headless = true;
     return true;

@@ -1,13 +1,15 @@
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 
 struct AppOptions {
     bool headless = false;
     bool automation = false;
     bool help = false;
+    bool version = false;
     std::string dataDir;     // empty: the per-user data directory
-    std::string resources;   // empty: resources/ beside the binary
+    std::string resources;   // empty: the resources installed with the game
     std::string platform = "android";  // the desktop build emulates the phone
     uint64_t seed = 0;
     bool seedGiven = false;
@@ -17,6 +19,20 @@ struct AppOptions {
     std::string safeArea;                   // "top,bottom[,left,right]" insets emulating a notch
 };
 
+// One command-line option: the parser and the usage text both read this table, so a new option is one
+// row in AppOptions.cpp. `value` names the argument it takes (nullptr for a flag); `apply` stores it and
+// returns false with a message when the value is unusable.
+struct AppOptionSpec {
+    const char* name;
+    const char* value;
+    const char* help;
+    bool (*apply)(AppOptions& out, const char* value, std::string& error);
+};
+std::span<const AppOptionSpec> AppOptionTable();
+
 // Parses the command line; false with a message on a bad option.
 bool ParseAppOptions(int argc, char** argv, AppOptions& out, std::string& error);
-const char* AppUsage();
+// The --help text: every option on a line, then the automation commands.
+std::string AppUsage();
+// The --version text, e.g. "pelloria 1.0.0".
+std::string AppVersion();

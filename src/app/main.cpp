@@ -11,11 +11,15 @@ int main(int argc, char** argv) {
     AppOptions options;
     std::string error;
     if (!ParseAppOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "pelloria: %s\n%s", error.c_str(), AppUsage());
+        std::fprintf(stderr, "pelloria: %s\n(pelloria --help lists the options)\n", error.c_str());
         return 2;
     }
     if (options.help) {
-        std::fputs(AppUsage(), stdout);
+        std::fputs(AppUsage().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::fputs(AppVersion().c_str(), stdout);
         return 0;
     }
     return RunGame(options);

@@ -26,7 +26,9 @@ inline std::string MakeTempDir(const std::string& prefix) {
 class GameProcess {
 public:
     using Json = nlohmann::json;
-    explicit GameProcess(std::vector<std::string> args, bool captureStderr = false) {
+    // `binary` defaults to the game in the build tree; the install test starts an installed copy.
+    explicit GameProcess(std::vector<std::string> args, bool captureStderr = false,
+                         std::string binary = PELLORIA_BINARY) {
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0) return;
         pid_ = fork();
@@ -40,7 +42,7 @@ public:
             close(in[1]);
             close(out[0]);
             std::vector<char*> argv;
-            std::string bin = PELLORIA_BINARY;
+            std::string& bin = binary;
             argv.push_back(bin.data());
             for (auto& a : args) argv.push_back(a.data());
             argv.push_back(nullptr);
@@ -87,6 +89,13 @@ public:
         Json j = Json::parse(answer, nullptr, false);
         if (j.is_discarded()) return {{"ok", false}, {"error", "bad answer: " + answer}};
         return j;
+    }
+    // Everything the game writes to standard output from here until it ends (--help, --version).
+    std::string ReadAll() {
+        std::string text;
+        int ch;
+        while (fromChild_ && (ch = std::fgetc(fromChild_)) != EOF) text.push_back(char(ch));
+        return text;
     }
     // Waits for the process to end; returns its exit code (-1 when killed or still running).
     int Wait() {
