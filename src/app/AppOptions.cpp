@@ -9,6 +9,8 @@
 #define PELLORIA_VERSION "0.0.0"
 #endif
 
+#include "engine/WallClock.h"
+
 namespace {
 bool ParseLong(const char* s, long& v) {
     auto end = s + std::strlen(s);
@@ -70,6 +72,12 @@ const AppOptionSpec kOptions[] = {
      }},
     {"--scene", "TEMPLATE", "start on another scene template (default Scenes/Main)",
      [](AppOptions& o, const char* v, std::string&) { return o.scene = v, true; }},
+    {"--clock", "YYYY-MM-DDTHH:MM:SS", "start the calendar clock at this local date and time",
+     [](AppOptions& o, const char* v, std::string& e) {
+         if (!engine::WallClock::ParseIso(v, o.clock))
+             return Fail(e, "--clock needs a local date and time like 2027-01-05T09:00:00");
+         return o.clockGiven = true;
+     }},
 };
 
 // The automation commands, one per line, for the help text.
@@ -84,6 +92,7 @@ const char* const kAutomationCommands[][2] = {
     {R"({"cmd":"state"})", "mode, pack, level, coins and the play screen's state"},
     {R"({"cmd":"pref","key":K})", "the raw saved text under K"},
     {R"({"cmd":"screenshot","file":F})", "render the current frame to a PNG"},
+    {R"({"cmd":"clock"[,"set":ISO|"advance":S]})", "read, set or move the calendar clock"},
     {R"({"cmd":"quit"})", "end the program"},
 };
 }  // namespace

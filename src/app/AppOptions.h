@@ -16,6 +16,8 @@ struct AppOptions {
     int screenWidth = 0, screenHeight = 0;  // 0: window default / 720 x 1280 headless
     long frames = -1;                       // headless without automation: frames to run (-1 forever)
     std::string scene = "Scenes/Main";
+    int64_t clock = 0;                      // --clock: the calendar clock starts there
+    bool clockGiven = false;
     std::string safeArea;                   // "top,bottom[,left,right]" insets emulating a notch
 };
 

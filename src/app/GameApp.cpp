@@ -16,6 +16,7 @@
 #include "engine/Renderer.h"
 #include "engine/Resources.h"
 #include "engine/Template.h"
+#include "engine/WallClock.h"
 #include "engine/Window.h"
 
 namespace {
@@ -67,6 +68,9 @@ int RunGame(const AppOptions& options) {
     EngineOptions eo;
     eo.headless = options.headless;
     Engine engine(eo);
+    // Headless runs pass calendar time at the pace of the game's own time.
+    if (options.headless) WallClock::SetTickSource([&engine] { return engine.UnscaledTime(); });
+    if (options.clockGiven) WallClock::Set(options.clock);
 
     std::unique_ptr<Window> window;
     std::unique_ptr<Renderer> offscreen;
@@ -129,5 +133,6 @@ int RunGame(const AppOptions& options) {
     engine.UnloadScene();
     engine.FlushDestroys();
     PrefStore::Reset();
+    WallClock::Reset();
     return code;
 }

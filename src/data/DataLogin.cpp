@@ -1,41 +1,67 @@
 #include "data/DataLogin.h"
 
-#include <ctime>
+#include <string>
 
 #include "data/StoreRecords.h"
+#include "engine/Log.h"
+#include "engine/WallClock.h"
 
 namespace {
-
-std::function<int()>& DaySource() {
-    static std::function<int()> source;
-    return source;
-}
-
+int Today() { return static_cast<int>(engine::WallClock::LocalDayNumber(engine::WallClock::Now())); }
 }  // namespace
 
-int DataLogin::TodayDayOfMonth() {
-    if (DaySource()) return DaySource()();
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local.tm_mday;
-}
-
-void DataLogin::SetDayOfMonthSource(std::function<int()> source) { DaySource() = std::move(source); }
+int DataLogin::TodayDayOfMonth() { return engine::WallClock::Local().tm_mday; }
 
 void DataLogin::Awake() {
     // Without a record, yesterday's date, so that the first check counts day 1.
     mData = LoadStoreRecord<SevenDaysLogin>(SevenDaysLoginName).value_or(SevenDaysLogin(TodayDayOfMonth() - 1));
+    mDay = LoadStoreRecord<SevenDaysLoginDay>(SevenDaysLoginDayName).value_or(SevenDaysLoginDay{});
+    if (mData.continuousLoginDays < 0 || mData.continuousLoginDays > 7) {
+        engine::LogWarning("SevenDaysLogin: day count " + std::to_string(mData.continuousLoginDays) +
+                           " repaired; the run starts again");
+        mData.continuousLoginDays = 0;
+    }
+    const int today = Today();
+    if (mDay.lastLoginDay > today) {
+        // A login counted in the future (a clock set forward, then back): today counts as that day,
+        // so its reward is not paid a second time.
+        engine::LogWarning("SevenDaysLogin: last login lies in the future; counted as today");
+        mDay.lastLoginDay = today;
+        mData.currentLoginDate = TodayDayOfMonth();
+    } else if (mDay.lastLoginDay < -1) {
+        mDay.lastLoginDay = -1;
+    }
     Save();
 }
 
-void DataLogin::Save() { SaveStoreRecord(SevenDaysLoginName, mData); }
+void DataLogin::Save() {
+    SaveStoreRecord(SevenDaysLoginName, mData);
+    SaveStoreRecord(SevenDaysLoginDayName, mDay);
+}
+
+int DataLogin::PendingLoginDay() {
+    const int today = Today();
+    const int next = mData.continuousLoginDays >= 7 || mData.continuousLoginDays < 0 ? 1 : mData.continuousLoginDays + 1;
+    if (mDay.lastLoginDay >= 0) {
+        if (today <= mDay.lastLoginDay) return 0;  // counted already (or a clock moved back)
+        return today == mDay.lastLoginDay + 1 ? next : 1;
+    }
+    // A record from before the full date was kept: only the day of the month is known.
+    if (mData.currentLoginDate == TodayDayOfMonth()) return 0;
+    return next;
+}
+
+void DataLogin::CountLoginDay(int day) {
+    if (day < 1 || day > 7) return;
+    mData.currentLoginDate = TodayDayOfMonth();
+    mData.continuousLoginDays = day;
+    mDay.lastLoginDay = Today();
+    Save();
+}
 
 bool DataLogin::isNewDay() {
-    const int today = TodayDayOfMonth();
-    if (mData.currentLoginDate == today) return false;
-    mData.currentLoginDate = today;
-    if (++mData.continuousLoginDays > 7) mData.continuousLoginDays = 1;
-    Save();
+    const int day = PendingLoginDay();
+    if (day == 0) return false;
+    CountLoginDay(day);
     return true;
 }

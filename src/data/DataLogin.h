@@ -1,8 +1,7 @@
 #pragma once
-// The seven-day login counter. Only the day of the month is compared: any change of date counts as one
-// more login day.
-#include <functional>
-
+// The seven-day login counter. A day's reward belongs to the day after the last counted one; a day
+// missed in between starts the run again at day 1. The day is counted (and its reward paid) only once
+// the login pop-up has shown, so a start that never showed it loses nothing.
 #include "shell/SaveRecords.h"
 #include "shell/Singleton.h"
 
@@ -17,23 +16,36 @@ struct SevenDaysLogin {
     }
 };
 
+// The full date of the last counted login, kept beside the record above (which only knows the day of
+// the month) so that a missed day or a month's gap is seen.
+struct SevenDaysLoginDay {
+    int lastLoginDay = -1;  // days since 1970-01-01 of the local date; -1: not known yet
+    static void DescribeRecord(RecordFields<SevenDaysLoginDay>& r) {
+        r.Field("lastLoginDay", &SevenDaysLoginDay::lastLoginDay);
+    }
+};
+
 class DataLogin : public Singleton<DataLogin> {
 public:
     static constexpr const char* SevenDaysLoginName = "SevenDaysLogin";
+    static constexpr const char* SevenDaysLoginDayName = "SevenDaysLoginDay";
 
     void Awake() override;
 
-    // True on the first call of a new day, which also counts the day (1 to 7, then 1 again).
+    // The day of the run (1 to 7) whose reward today brings, or 0 when today is already counted.
+    int PendingLoginDay();
+    // Counts today as day `day` of the run and saves.
+    void CountLoginDay(int day);
+    // True on the first call of a new day, which also counts the day.
     bool isNewDay();
     int GetContinuousLoginDays() const { return mData.continuousLoginDays; }
     const SevenDaysLogin& GetSevenDaysLogin() const { return mData; }
 
-    // Day of the month of the device's local date. A test can put another source in its place (an empty
-    // function restores the real one); set it before the store is first used.
+    // Day of the month of the game's calendar clock.
     static int TodayDayOfMonth();
-    static void SetDayOfMonthSource(std::function<int()> source);
 
 private:
     void Save();
     SevenDaysLogin mData;
+    SevenDaysLoginDay mDay;
 };

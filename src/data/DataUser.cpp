@@ -1,18 +1,13 @@
 #include "data/DataUser.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <ctime>
 
 #include "data/StoreRecords.h"
-
-namespace {
-
-std::function<int()>& GiftClock() {
-    static std::function<int()> clock;
-    return clock;
-}
-
-}  // namespace
+#include "engine/Log.h"
+#include "engine/WallClock.h"
 
 void DataUser::Awake() {
     mUserData = LoadStoreRecord<UserData>(UserDataName).value_or(UserData{});
@@ -39,6 +34,17 @@ void DataUser::ReduceUserCoins(int num) {
 }
 
 int DataUser::GetTimeGetGift(int currentDateTime) {
+    // A damaged record never waits longer than one interval, nor less than nothing.
+    if (mUserData.timeToGetFreeGift > FreeGiftWait || mUserData.timeToGetFreeGift < 0) {
+        engine::LogWarning("UserData: free-gift wait " + std::to_string(mUserData.timeToGetFreeGift) +
+                           " s repaired to the range 0 to " + std::to_string(FreeGiftWait));
+        mUserData.timeToGetFreeGift = std::clamp(mUserData.timeToGetFreeGift, 0, FreeGiftWait);
+    }
+    if (mUserData.lastDateTime != -1 && currentDateTime < mUserData.lastDateTime) {
+        // The clock was moved back (or the record holds a mark in the future): no time has passed.
+        engine::LogWarning("UserData: the free-gift mark lies in the future; no waiting time counted");
+        mUserData.lastDateTime = currentDateTime;
+    }
     if (mUserData.lastDateTime == -1) {
         mUserData.lastDateTime = currentDateTime;
     } else {
@@ -99,14 +105,6 @@ void DataUser::ClearEndlessModeData() {
 }
 
 int DataUser::GiftClockNow() {
-    if (GiftClock()) return GiftClock()();
-    std::tm start{};
-    start.tm_year = 2018 - 1900;
-    start.tm_mon = 10;  // November
-    start.tm_mday = 25;
-    start.tm_isdst = -1;
-    const std::time_t origin = std::mktime(&start);
-    return static_cast<int>(std::difftime(std::time(nullptr), origin));
+    const int64_t origin = engine::WallClock::LocalMoment(2018, 10, 25);  // 25 November 2018, local midnight
+    return static_cast<int>(engine::WallClock::Now() - origin);
 }
-
-void DataUser::SetGiftClock(std::function<int()> clock) { GiftClock() = std::move(clock); }

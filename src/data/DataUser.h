@@ -68,7 +68,8 @@ public:
     void ReduceUserCoins(int num);
 
     // Advances the free-gift timer to `currentDateTime` (whole seconds) and returns the seconds still to
-    // wait; 0 or less means the gift is ready (the timer then stops).
+    // wait; 0 or less means the gift is ready (the timer then stops). A clock that moved back counts no
+    // time, and the wait never exceeds FreeGiftWait.
     int GetTimeGetGift(int currentDateTime);
     void SetTimeGetGift(int time);
     void ResetTimeGetGift();
@@ -86,10 +87,9 @@ public:
     // The level-mode record, reset at every start; nothing else uses it.
     const LevelModeData& GetLevelModeData() const { return mLevelModeData; }
 
-    // The free-gift clock: whole seconds since 25 November 2018 00:00 local time. A test can put another
-    // clock in its place (an empty function restores the real one).
+    // The free-gift clock: whole seconds since 25 November 2018 00:00 local time, on the game's
+    // calendar clock (engine/WallClock.h).
     static int GiftClockNow();
-    static void SetGiftClock(std::function<int()> clock);
 
 private:
     void SaveUserData();

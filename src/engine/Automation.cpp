@@ -7,12 +7,30 @@
 #include "engine/Graphic.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
+#include "engine/WallClock.h"
 
 namespace engine {
 namespace {
 using Json = nlohmann::json;
 
 Json Error(const std::string& message) { return {{"ok", false}, {"error", message}}; }
+
+// `clock`: {"set": "YYYY-MM-DDTHH:MM:SS"} or {"advance": seconds}; without either it only reads.
+Json Clock(const Json& cmd) {
+    if (cmd.contains("set")) {
+        int64_t t = 0;
+        if (!cmd["set"].is_string() || !WallClock::ParseIso(cmd["set"].get<std::string>(), t))
+            return Error("set needs a date and time like 2027-01-05T09:00:00");
+        WallClock::Set(t);
+    } else if (cmd.contains("advance")) {
+        const Json& a = cmd["advance"];
+        if (!a.is_number() || !std::isfinite(a.get<double>()) || std::fabs(a.get<double>()) > 1e11)
+            return Error("advance needs a number of seconds");
+        WallClock::Advance(int64_t(std::llround(a.get<double>())));
+    }
+    const int64_t now = WallClock::Now();
+    return {{"ok", true}, {"clock", WallClock::FormatIso(now)}, {"epoch", now}};
+}
 
 bool ReadPoint(const Json& cmd, Vec2& p, std::string& err) {
     if (!cmd.contains("x") || !cmd.contains("y") || !cmd["x"].is_number() || !cmd["y"].is_number()) {
@@ -158,6 +176,7 @@ Json Automation::Handle(const std::string& line) {
             if (!screenshotHandler(cmd["file"].get<std::string>(), err)) return Error(err);
             return {{"ok", true}, {"file", cmd["file"]}};
         }
+        if (name == "clock") return Clock(cmd);
         if (name == "quit") {
             done_ = true;
             engine_.RequestQuit();

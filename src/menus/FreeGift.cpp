@@ -1,5 +1,6 @@
 #include "menus/FreeGift.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "data/DataUser.h"
@@ -42,18 +43,19 @@ void FreeGift::StartShowTime() {
 engine::Task FreeGift::CountDown(int remaining) {
     while (true) {
         remaining -= 1;
+        if (auto* user = DataUser::Instance()) {
+            // The profile measures the calendar time since the last step: about a second while the
+            // screen runs, more when the game was in the background or the clock jumped ahead (a clock
+            // moved back counts nothing). The larger of the two takes effect.
+            remaining = std::min(remaining, user->GetTimeGetGift(DataUser::GiftClockNow()));
+        }
         if (remaining < 1) {
             ShowReady();
             co_await engine::NextPhysicsStep();
             co_return;
         }
         if (mTimeText) mTimeText->SetText(FormatTime(remaining));
-        if (auto* user = DataUser::Instance()) {
-            // Moves the profile's clock mark to now before storing what was counted here, so the next
-            // visit takes off only the time spent away, not this screen's count-down a second time.
-            user->GetTimeGetGift(DataUser::GiftClockNow());
-            user->SetTimeGetGift(remaining);
-        }
+        if (auto* user = DataUser::Instance()) user->SetTimeGetGift(remaining);
         co_await engine::WaitSeconds(1.0);
     }
 }

@@ -30,6 +30,7 @@
 #include "menus/UITipUnlock.h"
 #include "play/endless/UIGameEndless.h"
 #include "play/level/UIGameLevel.h"
+#include "play/level/UIShooterLevel.h"
 #include "play/level/UITipGameLevel.h"
 #include "play/level/UITipProp.h"
 #include "play/pieces/Speaker.h"
@@ -96,6 +97,8 @@ void UIControl::InitPackName() {
 
 void UIControl::ControlGameMusic(bool isOn) {
     if (auto* s = Sound()) s->SetGameMusic(isOn);
+    // Kept like the sound switch, so the next start plays (or not) as the player left it.
+    if (auto* setting = DataSetting::Instance(); setting && setting->GetGameMusic() != isOn) setting->SetGameMusic(isOn);
 }
 
 void UIControl::UpdateCoinsCount() {
@@ -244,9 +247,9 @@ void UIControl::OnLoadingComplete() {
 }
 
 void UIControl::AfterHomeShown() {
+    // The day is counted by the pop-up once it has shown and paid, not here.
     auto* login = DataLogin::Instance();
-    if (login && login->isNewDay()) {
-        const int days = std::clamp(login->GetContinuousLoginDays(), 1, 7);
+    if (const int days = login ? login->PendingLoginDay() : 0; days > 0) {
         std::vector<int> states(7, 0);
         for (int i = 0; i < days - 1; ++i) states[i] = 2;
         states[days - 1] = 1;
@@ -516,7 +519,12 @@ nlohmann::json UIControl::TopAnswer() const {
 nlohmann::json UIControl::StateAnswer() const {
     nlohmann::json a = {{"gameMode", mGameMode}, {"pack", mGameModeId}, {"level", mGameLevelId}, {"coins", CoinBalance()}};
     // The play part is there while the level play screen is shown.
-    if (uiGameLevel && uiGameLevel->node()->ActiveInHierarchy()) a["play"] = uiGameLevel->StateAnswer();
+    if (uiGameLevel && uiGameLevel->node()->ActiveInHierarchy()) {
+        a["play"] = uiGameLevel->StateAnswer();
+        // The sprite the shooter's ball wears (the skin in use when the level started).
+        if (UIShooterLevel* shooter = uiGameLevel->mShooter.get(); shooter && shooter->mBallFace && shooter->mBallFace->sprite)
+            a["play"]["ballSprite"] = shooter->mBallFace->sprite->path;
+    }
     return a;
 }
 

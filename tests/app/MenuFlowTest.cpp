@@ -54,13 +54,19 @@ public:
         }
         return Top() == view;
     }
-    // Runs until the home screen is shown without pop-ups.
+    // Runs until the home screen is shown without pop-ups and stays so; a daily reward that opens over
+    // it is collected as a player would.
     bool ToHome() {
+        int clear = 0;
         for (int i = 0; i < 200; ++i) {
-            if (Top() == "UIHome" && Popups("UIHome").empty()) {
-                Seconds(0.5);
-                return true;
+            if (Top() == "UITipDailyLogin") {
+                Tap("Main/Canvas/UITipDailyLogin/Box/Collect");
+                Seconds(2.5);
+                clear = 0;
+                continue;
             }
+            clear = Top() == "UIHome" && Popups("UIHome").empty() ? clear + 1 : 0;
+            if (clear >= 10) return true;
             Seconds(0.1);
         }
         return false;
@@ -112,8 +118,8 @@ std::string Arrows(const std::map<std::string, Json>& cell) {
 float X(const std::map<std::string, Json>& cell) { return cell.at("")["rect"][0].get<float>(); }
 float Y(const std::map<std::string, Json>& cell) { return cell.at("")["rect"][1].get<float>(); }
 
-// A fresh profile; a first launch of the day may put the daily reward over the home screen, so the
-// game runs once before (the reward is then behind it and home is clear).
+// A fresh profile; a first launch of the day puts the daily reward over the home screen, so the game
+// runs once before (the reward is then collected and home is clear).
 std::string FreshProfile(const std::string& name) {
     std::string dir = testing_support::MakeTempDir(name);
     Game first(dir);

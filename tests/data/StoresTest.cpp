@@ -16,6 +16,7 @@
 #include "data/DataUser.h"
 #include "engine/Engine.h"
 #include "engine/PrefStore.h"
+#include "engine/WallClock.h"
 #include "shell/QZPlayerPrefs.h"
 
 namespace {
@@ -25,8 +26,7 @@ protected:
     StoresTest() { eng.emplace(); }
     ~StoresTest() override {
         eng.reset();
-        DataLogin::SetDayOfMonthSource(nullptr);
-        DataUser::SetGiftClock(nullptr);
+        engine::WallClock::Reset();
     }
     // As if the game were closed and started again.
     void Restart() {
@@ -43,7 +43,7 @@ protected:
 };
 
 TEST_F(StoresTest, FirstRunWritesTheDefaultRecords) {
-    DataLogin::SetDayOfMonthSource([] { return 1; });
+    engine::WallClock::Set(engine::WallClock::LocalMoment(2027, 2, 1, 9));
     DataUser::Instance();
     DataStatistics::Instance();
     DataProps::Instance();
@@ -136,10 +136,9 @@ TEST_F(StoresTest, FreeGiftTimer) {
     EXPECT_EQ(user.GetTimeGetGift(5059), 1);
     EXPECT_EQ(user.GetTimeGetGift(5061), 0);
 
-    int now = 777;
-    DataUser::SetGiftClock([&] { return now; });
+    engine::WallClock::Set(engine::WallClock::LocalMoment(2018, 10, 25) + 777);
     EXPECT_EQ(DataUser::GiftClockNow(), 777);
-    DataUser::SetGiftClock(nullptr);
+    engine::WallClock::Reset();
     EXPECT_GT(DataUser::GiftClockNow(), 190000000);  // well after November 2024
 }
 
@@ -328,30 +327,39 @@ TEST_F(StoresTest, LevelGiftTable) {
 }
 
 TEST_F(StoresTest, LoginDaysCountAndWrap) {
-    int today = 1;
-    DataLogin::SetDayOfMonthSource([&] { return today; });
+    using engine::WallClock::LocalMoment;
+    int day = 1;
+    auto setDay = [&](int d) {
+        day = d;
+        engine::WallClock::Set(LocalMoment(2027, 2, d, 10));  // March 2027
+    };
+    setDay(1);
     DataLogin& login = *DataLogin::Instance();
     EXPECT_EQ(login.GetSevenDaysLogin().currentLoginDate, 0);
     EXPECT_TRUE(login.isNewDay());
     EXPECT_EQ(login.GetContinuousLoginDays(), 1);
     EXPECT_EQ(Text("SevenDaysLogin"), R"({"currentLoginDate":1,"continuousLoginDays":1})");
     EXPECT_FALSE(login.isNewDay());
-    for (int day = 2; day <= 7; ++day) {
-        today = day;
+    for (int d = 2; d <= 7; ++d) {
+        setDay(d);
         EXPECT_TRUE(login.isNewDay());
-        EXPECT_EQ(login.GetContinuousLoginDays(), day);
+        EXPECT_EQ(login.GetContinuousLoginDays(), d);
     }
-    today = 20;  // any change of date is one more day
+    setDay(8);  // after day 7 the run starts again
     EXPECT_TRUE(login.isNewDay());
     EXPECT_EQ(login.GetContinuousLoginDays(), 1);
+    setDay(9);
+    EXPECT_TRUE(login.isNewDay());
+    EXPECT_EQ(login.GetContinuousLoginDays(), 2);
 
-    // The same day of the next month counts as the same day.
+    // A missed day, and the same day of the next month, start the run again.
+    setDay(11);
+    EXPECT_EQ(login.PendingLoginDay(), 1);
     Restart();
-    DataLogin::SetDayOfMonthSource([&] { return today; });
-    EXPECT_FALSE(DataLogin::Instance()->isNewDay());
-    today = 1;
+    engine::WallClock::Set(LocalMoment(2027, 3, 9, 10));
+    EXPECT_EQ(DataLogin::Instance()->PendingLoginDay(), 1);
     EXPECT_TRUE(DataLogin::Instance()->isNewDay());
-    EXPECT_EQ(DataLogin::Instance()->GetContinuousLoginDays(), 2);
+    EXPECT_EQ(DataLogin::Instance()->GetContinuousLoginDays(), 1);
 }
 
 TEST_F(StoresTest, ConsentIsSharedWithTheServiceLibrary) {

@@ -14,6 +14,7 @@
 #include "engine/EventSystem.h"
 #include "engine/Graphic.h"
 #include "engine/ScrollView.h"
+#include "engine/WallClock.h"
 #include "menus/FreeGift.h"
 #include "menus/UILevelItem.h"
 #include "play/level/UIGameLevel.h"
@@ -293,10 +294,11 @@ protected:
     void SetUp() override {
         LevelListTest::SetUp();
         // The gift clock follows the game's own seconds.
-        DataUser::SetGiftClock([this] { return 1000 + int(eng.Time()); });
+        engine::WallClock::SetTickSource([this] { return eng.Time(); });
+        engine::WallClock::Set(engine::WallClock::LocalMoment(2018, 10, 25) + 1000);
     }
     void TearDown() override {
-        DataUser::SetGiftClock({});
+        engine::WallClock::Reset();
         LevelListTest::TearDown();
     }
     FreeGift* Gift() { return ctl->uiLevel->mFreegift.get(); }

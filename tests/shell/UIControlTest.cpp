@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "data/DataStatistics.h"
 #include "data/DataUser.h"
 #include "data/LevelDatabase.h"
+#include "engine/Resources.h"
 #include "engine/CanvasScaler.h"
 #include "engine/Engine.h"
 #include "engine/Template.h"
@@ -199,12 +202,21 @@ TEST_F(ControllerTest, GiftOpenerCalledTwiceInAFrameCreatesOnePopupAndPaysOnce) 
     EXPECT_EQ(GiftPopups(ctl).size(), 1u);
     EXPECT_EQ(Coins(), before + 20);
 
-    // An opener whose template is not shipped logs and shows nothing, and stays usable.
-    CapturedLog log(engine::LogLevel::Error);
+    // An opener whose template is missing logs and shows nothing, and stays usable.
+    {
+        const std::filesystem::path shipped = engine::Res().Root();
+        const std::filesystem::path empty = dir.path / "no-resources";
+        std::filesystem::create_directories(empty / "Prefabs");
+        ASSERT_TRUE(engine::Res().SetRoot(empty));
+        CapturedLog log(engine::LogLevel::Error);
+        ctl->ShowQuest();
+        ctl->ShowQuest();
+        EXPECT_FALSE(ctl->uiQuest);
+        EXPECT_TRUE(log.Contains("Prefabs/UIQuest"));
+        ASSERT_TRUE(engine::Res().SetRoot(shipped));
+    }
     ctl->ShowQuest();
-    ctl->ShowQuest();
-    EXPECT_FALSE(ctl->uiQuest);
-    EXPECT_TRUE(log.Contains("Prefabs/UIQuest"));
+    EXPECT_TRUE(ctl->uiQuest);
 }
 
 TEST_F(ControllerTest, VideoRewardPaysThirtyOncePerVideo) {

@@ -10,6 +10,7 @@
 #include "data/DataProps.h"
 #include "data/DataStatistics.h"
 #include "data/DataTheme.h"
+#include "menus/RateController.h"
 #include "data/DataUser.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
@@ -65,6 +66,7 @@ void UILevelWin::AfterShow() {
     if (mFireParticle) mFireParticle->Play();
     StartTask(StarAnimation());
     StartTask(ScoreCountUp());
+    RateController::OfferAfterResult();
     if (auto* a = AnalyticsManager::Instance()) {
         char key[16];
         std::snprintf(key, sizeof key, "%04d", UIGameLevel::LevelNumber());
