@@ -84,6 +84,17 @@ bool UIControl::SetNextGameLevel() {
     return true;
 }
 
+GameScreen* UIControl::CurrentGameScreen() {
+    if (!gUIControl) return nullptr;
+    if (gUIControl->mGameMode != 0) return gUIControl->uiGameLevel.get();
+    return gUIControl->uiGameEndless.get();
+}
+
+PlayBoard* UIControl::CurrentBoard() {
+    GameScreen* screen = CurrentGameScreen();
+    return screen ? screen->GetBoard() : nullptr;
+}
+
 // ---------------------------------------------------------------- start-up and services
 
 void UIControl::InitLevelData() {
@@ -518,12 +529,14 @@ nlohmann::json UIControl::TopAnswer() const {
 
 nlohmann::json UIControl::StateAnswer() const {
     nlohmann::json a = {{"gameMode", mGameMode}, {"pack", mGameModeId}, {"level", mGameLevelId}, {"coins", CoinBalance()}};
-    // The play part is there while the level play screen is shown.
+    // The play part is there while a play screen is shown.
     if (uiGameLevel && uiGameLevel->node()->ActiveInHierarchy()) {
         a["play"] = uiGameLevel->StateAnswer();
         // The sprite the shooter's ball wears (the skin in use when the level started).
         if (UIShooterLevel* shooter = uiGameLevel->mShooter.get(); shooter && shooter->mBallFace && shooter->mBallFace->sprite)
             a["play"]["ballSprite"] = shooter->mBallFace->sprite->path;
+    } else if (uiGameEndless && uiGameEndless->node()->ActiveInHierarchy()) {
+        a["play"] = uiGameEndless->StateAnswer();
     }
     return a;
 }

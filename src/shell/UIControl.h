@@ -26,6 +26,8 @@ class UILevel;
 class UISkin;
 class UIGameEndless;
 class UIGameLevel;
+class PlayBoard;
+class GameScreen;
 class UITipDailyLogin;
 class UITipGetGift;
 class UITipGuide;
@@ -116,6 +118,9 @@ public:
     bool SetNextGameLevel();
     // False on the last level of a pack.
     bool CanNextLevel() const { return mGameLevelId != 99; }
+    // The play screen and board of the current game mode; null without a controller or that screen.
+    static GameScreen* CurrentGameScreen();
+    static PlayBoard* CurrentBoard();
 
     // ---- start-up and services
     void InitLevelData();

@@ -7,14 +7,25 @@
 #include "engine/Registry.h"
 #include "engine/Task.h"
 #include "engine/Text.h"
+#include "play/PlayContract.h"
 #include "shell/UIDialog.h"
 
-class UIGameEndless : public UIDialog {
+class UIGameEndless : public UIDialog, public GameScreen {
 public:
     // The coin balance shown on this screen.
     engine::Ref<engine::Text> mCoin;
 
-    void UpdateCoinsNum();
+    void UpdateCoinsNum() override;
+    PlayBoard* GetBoard() const override { return nullptr; }
+    void AddBallForNextShot() override {}
+    void BrickBroken(NewBrick&) override {}
+    void CreateFakerBall(NewBall*) override {}
+    void SetFinishedGame() override {}
+    void GameRetry() override {}
+    void GameBackHome(bool) override {}
+    QZView* QuitView() const override { return nullptr; }
+    void ShowDragGuide() override {}
+    nlohmann::json StateAnswer() const override { return {}; }
     // The play screen answers the back key itself (the pause pop-up), not by closing.
     void BackKeyCheck() override {}
 

@@ -14,6 +14,8 @@
 #include "play/level/UIBoardLevel.h"
 #include "play/level/UIPropManage.h"
 #include "play/level/UIShooterLevel.h"
+#include "play/pieces/NewBrick.h"
+#include "menus/UILevel.h"
 #include "play/pieces/Speaker.h"
 #include "services/analytics/AnalyticsManager.h"
 #include "shell/UIControl.h"
@@ -339,6 +341,22 @@ void UIGameLevel::GameGiveUp() {
 }
 
 void UIGameLevel::GameBackHome() { GameGiveUp(); }
+
+// ---------------------------------------------------------------- for the pieces and the pause pop-up
+
+PlayBoard* UIGameLevel::GetBoard() const { return mBoard.get(); }
+
+void UIGameLevel::BrickBroken(NewBrick& brick) {
+    CheckGameWin();
+    if (gUIControl && mBoard)
+        gUIControl->ShowFlyText(brick.WorldPosition3(), std::to_string(mBoard->GetCurrentBreakBrickScore()));
+}
+
+void UIGameLevel::CreateFakerBall(NewBall* ball) {
+    if (mShooter) mShooter->CreateFakerBall(ball);
+}
+
+QZView* UIGameLevel::QuitView() const { return gUIControl ? static_cast<QZView*>(gUIControl->uiLevel.get()) : nullptr; }
 
 void UIGameLevel::GameRetry() {
     GameGiveUp();

@@ -11,13 +11,14 @@
 #include "engine/Task.h"
 #include "engine/Text.h"
 #include "engine/TweenAnimation.h"
+#include "play/PlayContract.h"
 #include "shell/UIDialog.h"
 
 class UIBoardLevel;
 class UIShooterLevel;
 class UIPropManage;
 
-class UIGameLevel : public UIDialog {
+class UIGameLevel : public UIDialog, public GameScreen {
 public:
     // Seconds between the board's report and the result pop-up.
     static constexpr float kResultDelay = 0.5f;
@@ -83,19 +84,30 @@ public:
     void CheckGameWin();
     bool GetBoardMoving() const;
     bool GetBoardFinishGame() const;
-    void UpdateCoinsNum();
+    void UpdateCoinsNum() override;
     void CloseDragGuide();
     // Shows the drag hint again until the next shot (the pause pop-up's drag switch).
-    void ShowDragGuide();
+    void ShowDragGuide() override;
     void SetToolsBarVisible(bool show);
 
     // ---- for the result and pause pop-ups
     void GameWin();
     void GameOver(int overFloorIndex);
     void GameContinue();
-    void GameRetry();
+    void GameRetry() override;
     void GameGiveUp();
     void GameBackHome();
+
+    // ---- GameScreen (the pieces and the pause pop-up)
+    PlayBoard* GetBoard() const override;
+    void AddBallForNextShot() override { mCurrentBallsNum += 1; }
+    // Checks the win and shows the shot score at the brick.
+    void BrickBroken(NewBrick& brick) override;
+    void CreateFakerBall(NewBall* ball) override;
+    void SetFinishedGame() override { mFinishedGame = true; }
+    // A level is never kept: both ways home leave it.
+    void GameBackHome(bool) override { GameBackHome(); }
+    QZView* QuitView() const override;
 
     // ---- buttons
     void PauseGame();
@@ -121,7 +133,7 @@ public:
     static int StarsFor(int score, int targetScore);
 
     // The automation's `state` answer for this screen.
-    nlohmann::json StateAnswer() const;
+    nlohmann::json StateAnswer() const override;
 
     static void Describe(engine::ComponentType<UIGameLevel>& t);
 

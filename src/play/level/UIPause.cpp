@@ -4,8 +4,7 @@
 #include "data/DataStatistics.h"
 #include "menus/UIHome.h"
 #include "menus/UILevel.h"
-#include "play/endless/UIGameEndless.h"
-#include "play/level/UIGameLevel.h"
+#include "play/PlayContract.h"
 #include "play/pieces/Speaker.h"
 #include "services/ads/AdSdk.h"
 #include "shell/UIControl.h"
@@ -26,13 +25,8 @@ void UIPause::Awake() {
 
 void UIPause::AfterShow() {}
 
-bool UIPause::LevelMode() const { return !gUIControl || gUIControl->mGameMode != 0; }
-
 void UIPause::FinishCurrentGame() {
-    if (!gUIControl) return;
-    if (LevelMode()) {
-        if (auto* screen = gUIControl->uiGameLevel.get()) screen->mFinishedGame = true;
-    }
+    if (GameScreen* screen = UIControl::CurrentGameScreen()) screen->SetFinishedGame();
 }
 
 void UIPause::ShowSmartInterstitial() {
@@ -51,46 +45,29 @@ void UIPause::Retry() {
     if (mLeaving || !gUIControl) return;
     mLeaving = true;
     FinishCurrentGame();
-    const bool level = LevelMode();
-    SetAfterCloseCallback([level] {
+    SetAfterCloseCallback([] {
         ShowSmartInterstitial();
-        if (!gUIControl) return;
-        if (level) {
-            if (auto* screen = gUIControl->uiGameLevel.get()) screen->GameRetry();
-        }
+        if (GameScreen* screen = UIControl::CurrentGameScreen()) screen->GameRetry();
     });
     Close(true);
 }
 
-void UIPause::BackHome() {
-    if (mLeaving || !gUIControl) return;
-    mLeaving = true;
-    FinishCurrentGame();
-    const bool level = LevelMode();
-    SetAfterJumpToCallback([level] {
-        ShowSmartInterstitial();
-        if (!gUIControl) return;
-        if (level) {
-            if (auto* screen = gUIControl->uiGameLevel.get()) screen->GameBackHome();
-        }
-    });
-    JumpTo(gUIControl->uiHome.get());
-}
+// Home keeps an endless game for later; quit drops it.
+void UIPause::BackHome() { Leave(gUIControl ? gUIControl->uiHome.get() : nullptr, true); }
 
 void UIPause::Quit() {
-    if (mLeaving || !gUIControl) return;
+    GameScreen* screen = UIControl::CurrentGameScreen();
+    Leave(screen ? screen->QuitView() : nullptr, false);
+}
+
+void UIPause::Leave(QZView* target, bool saveProgress) {
+    if (mLeaving || !gUIControl || !target) return;
     mLeaving = true;
     FinishCurrentGame();
-    const bool level = LevelMode();
-    SetAfterJumpToCallback([level] {
+    SetAfterJumpToCallback([saveProgress] {
         ShowSmartInterstitial();
-        if (!gUIControl) return;
-        if (level) {
-            if (auto* screen = gUIControl->uiGameLevel.get()) screen->GameBackHome();
-        }
+        if (GameScreen* screen = UIControl::CurrentGameScreen()) screen->GameBackHome(saveProgress);
     });
-    QZView* target = level ? static_cast<QZView*>(gUIControl->uiLevel.get())
-                           : static_cast<QZView*>(gUIControl->uiHome.get());
     JumpTo(target);
 }
 
@@ -113,9 +90,7 @@ void UIPause::ClickToggleMusic(bool isOn) {
 void UIPause::ClickToggleDrag(bool isOn) {
     if (auto* setting = DataSetting::Instance()) setting->SetGameDragMode(isOn);
     if (gUIControl) gUIControl->ShowDrag(isOn ? 0 : 1);
-    if (LevelMode()) {
-        if (gUIControl && gUIControl->uiGameLevel) gUIControl->uiGameLevel->ShowDragGuide();
-    }
+    if (GameScreen* screen = UIControl::CurrentGameScreen()) screen->ShowDragGuide();
 }
 
 PELLORIA_COMPONENT(UIPause);

@@ -48,9 +48,10 @@ public:
     }
 
 private:
-    bool LevelMode() const;
     // Marks the game of the current play screen as over.
     void FinishCurrentGame();
+    // Ends the game and jumps to `target`; the play screen is cleared once the jump is done.
+    void Leave(QZView* target, bool saveProgress);
     // The interstitial shown before a play screen is cleared.
     static void ShowSmartInterstitial();
     bool mLeaving = false;

@@ -1,6 +1,6 @@
 #include "play/pieces/NewAddBall.h"
 
-#include "play/level/UIGameLevel.h"
+#include "play/PlayContract.h"
 #include "play/pieces/Speaker.h"
 #include "shell/UIControl.h"
 
@@ -13,7 +13,7 @@ void NewAddBall::AddBallHit() {
     mRank -= 1;
     if (auto* speaker = Speaker::Instance()) speaker->PlayHitBall();
     // Counts from the next shot on: the shooter reads the number when the player fires.
-    if (UIGameLevel* screen = LevelScreen()) screen->mCurrentBallsNum += 1;
+    if (GameScreen* screen = UIControl::CurrentGameScreen()) screen->AddBallForNextShot();
     AddBallDead();
 }
 

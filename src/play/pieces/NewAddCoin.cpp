@@ -1,7 +1,7 @@
 #include "play/pieces/NewAddCoin.h"
 
 #include "data/DataUser.h"
-#include "play/level/UIGameLevel.h"
+#include "play/PlayContract.h"
 #include "play/pieces/Speaker.h"
 #include "shell/UIControl.h"
 
@@ -14,7 +14,7 @@ void NewAddCoin::AddCoinHit() {
     mRank -= 1;
     if (auto* speaker = Speaker::Instance()) speaker->PlayHitCoin();
     if (auto* user = DataUser::Instance()) user->AddUserCoins(1);
-    if (UIGameLevel* screen = LevelScreen()) screen->UpdateCoinsNum();
+    if (GameScreen* screen = UIControl::CurrentGameScreen()) screen->UpdateCoinsNum();
     AddCoinDead();
 }
 

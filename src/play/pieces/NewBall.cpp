@@ -8,8 +8,7 @@
 #include "engine/Random.h"
 #include "engine/Template.h"
 #include "engine/Tween.h"
-#include "play/level/UIGameLevel.h"
-#include "play/level/UIShooterLevel.h"
+#include "play/PlayContract.h"
 #include "shell/LayerManager.h"
 #include "shell/UIControl.h"
 
@@ -173,13 +172,7 @@ void NewBall::DoubleLife() {
 void NewBall::CreateFaker() {
     isFaker = true;
     node()->SetLocalScale(kFakerScale);
-    if (gUIControl && gUIControl->mGameMode != 0) {
-        UIGameLevel* screen = gUIControl->uiGameLevel.get();
-        if (screen && screen->mShooter) {
-            screen->mShooter->CreateFakerBall(this);
-            return;
-        }
-    }
+    if (GameScreen* screen = UIControl::CurrentGameScreen()) return screen->CreateFakerBall(this);
     engine::LogWarning("NewBall: no shooter of the current mode to split the ball");
 }
 

@@ -7,8 +7,7 @@
 
 #include "engine/Log.h"
 #include "engine/Template.h"
-#include "play/level/UIBoardLevel.h"
-#include "play/level/UIGameLevel.h"
+#include "play/PlayContract.h"
 #include "play/pieces/Speaker.h"
 #include "shell/LayerManager.h"
 #include "shell/UIControl.h"
@@ -59,30 +58,14 @@ PieceCode PieceForEndlessCode(int code) {
     return SharedPiece(code);
 }
 
-// ---------------------------------------------------------------- the current board
+// ---------------------------------------------------------------- the current board and helpers
 
 namespace {
 
-bool LevelMode() { return !gUIControl || gUIControl->mGameMode != 0; }
-
-UIGameLevel* LevelScreen() { return gUIControl ? gUIControl->uiGameLevel.get() : nullptr; }
-
-UIBoardLevel* LevelBoard() {
-    UIGameLevel* screen = LevelScreen();
-    return screen ? screen->mBoard.get() : nullptr;
-}
-
-// Runs f on the board of the current game mode, if there is one. Both boards offer the same
-// operations, so f is written once for either.
+// Runs f on the board of the current game mode, if there is one.
 template <class F>
 void OnBoard(F&& f) {
-    if (LevelMode()) {
-        if (UIBoardLevel* board = LevelBoard()) f(*board);
-        return;
-    }
-    static bool told = false;
-    if (!told) engine::LogWarning("NewBrick: no endless board to report to; the brick acts on its own");
-    told = true;
+    if (PlayBoard* board = UIControl::CurrentBoard()) f(*board);
 }
 
 int BallLayer() {
@@ -231,12 +214,7 @@ Callback<> NewBrick::MakeCheckPoint() {
     return Callback<>([self] {
         NewBrick* brick = self.get();
         if (!brick) return;
-        if (LevelMode()) {
-            if (UIGameLevel* screen = LevelScreen()) screen->CheckGameWin();
-            UIBoardLevel* board = LevelBoard();
-            if (gUIControl && board)
-                gUIControl->ShowFlyText(brick->WorldPosition3(), std::to_string(board->GetCurrentBreakBrickScore()));
-        }
+        if (GameScreen* screen = UIControl::CurrentGameScreen()) screen->BrickBroken(*brick);
     });
 }
 

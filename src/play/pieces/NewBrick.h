@@ -1,7 +1,7 @@
 #pragma once
 // One numbered block of a board, in either mode. A ball hit takes one point off its value; at zero it
 // breaks, and the four special kinds take their neighbourhood, row, column or both with them. The
-// brick does not know its board: it reports to the board of the controller's current game mode.
+// brick does not know its board: it reports to the controller's current board and play screen.
 #include <string>
 
 #include "engine/Math.h"

@@ -1,9 +1,10 @@
 #include "play/pieces/NewColumnLaser.h"
 
-#include "play/level/UIBoardLevel.h"
+#include "play/PlayContract.h"
 #include "play/pieces/NewBall.h"
 #include "play/pieces/NewBrick.h"
 #include "play/pieces/Speaker.h"
+#include "shell/UIControl.h"
 
 PELLORIA_COMPONENT(NewColumnLaser);
 
@@ -22,7 +23,7 @@ void NewColumnLaser::ShowLaser() {
 void NewColumnLaser::ColumnLaserHit(NewBall*) {
     if (auto* speaker = Speaker::Instance()) speaker->PlayHitLaser();
     ShowLaser();
-    if (UIBoardLevel* board = LevelBoard()) HitAll(board->GetColumnBricks(mColumn));
+    if (PlayBoard* board = UIControl::CurrentBoard()) HitAll(board->GetColumnBricks(mColumn));
     mUpdate = [this] { ColumnLaserDead(); };
 }
 

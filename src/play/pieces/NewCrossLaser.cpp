@@ -1,9 +1,10 @@
 #include "play/pieces/NewCrossLaser.h"
 
-#include "play/level/UIBoardLevel.h"
+#include "play/PlayContract.h"
 #include "play/pieces/NewBall.h"
 #include "play/pieces/NewBrick.h"
 #include "play/pieces/Speaker.h"
+#include "shell/UIControl.h"
 
 PELLORIA_COMPONENT(NewCrossLaser);
 
@@ -28,7 +29,7 @@ void NewCrossLaser::ShowLaser() {
 void NewCrossLaser::CrossLaserHit(NewBall*) {
     if (auto* speaker = Speaker::Instance()) speaker->PlayHitLaser();
     ShowLaser();
-    if (UIBoardLevel* board = LevelBoard()) HitAll(board->GetCrossBricks(mRow, mColumn));
+    if (PlayBoard* board = UIControl::CurrentBoard()) HitAll(board->GetCrossBricks(mRow, mColumn));
     mUpdate = [this] { CrossLaserDead(); };
 }
 

@@ -1,23 +1,12 @@
 #include "play/pieces/NewItem.h"
 
 #include "engine/Log.h"
-#include "play/level/UIBoardLevel.h"
-#include "play/level/UIGameLevel.h"
+#include "play/PlayContract.h"
 #include "play/pieces/NewBall.h"
 #include "shell/LayerManager.h"
 #include "shell/UIControl.h"
 
 using engine::Node;
-
-UIGameLevel* NewItem::LevelScreen() {
-    if (!gUIControl || gUIControl->mGameMode == 0) return nullptr;
-    return gUIControl->uiGameLevel.get();
-}
-
-UIBoardLevel* NewItem::LevelBoard() {
-    UIGameLevel* screen = LevelScreen();
-    return screen ? screen->mBoard.get() : nullptr;
-}
 
 void NewItem::Init(Node* parent, int row, int column) {
     Node* n = node();
@@ -42,7 +31,7 @@ void NewItem::OnTriggerEnter2D(engine::Collider2D* other) {
 bool NewItem::LeaveBoard() {
     if (mRemoved) return false;
     mRemoved = true;
-    if (UIBoardLevel* board = LevelBoard())
+    if (PlayBoard* board = UIControl::CurrentBoard())
         board->RemoveOtherItem(mRow, mColumn);
     else
         engine::LogWarning("NewItem: no board of the current mode to take the item off");

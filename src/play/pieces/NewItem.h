@@ -13,8 +13,6 @@
 #include "shell/Callback.h"
 
 class NewBall;
-class UIBoardLevel;
-class UIGameLevel;
 
 class NewItem : public engine::Component {
 public:
@@ -29,9 +27,6 @@ public:
 
     void OnTriggerEnter2D(engine::Collider2D* other) override;
 
-    // Board and play screen of the current game mode; null when there is none.
-    static UIGameLevel* LevelScreen();
-    static UIBoardLevel* LevelBoard();
 
 protected:
     template <class T>

@@ -1,9 +1,10 @@
 #include "play/pieces/NewRowlaser.h"
 
-#include "play/level/UIBoardLevel.h"
+#include "play/PlayContract.h"
 #include "play/pieces/NewBall.h"
 #include "play/pieces/NewBrick.h"
 #include "play/pieces/Speaker.h"
+#include "shell/UIControl.h"
 
 PELLORIA_COMPONENT(NewRowlaser);
 
@@ -24,7 +25,7 @@ void NewRowlaser::ShowLaser() {
 void NewRowlaser::RowLaserHit(NewBall*) {
     if (auto* speaker = Speaker::Instance()) speaker->PlayHitLaser();
     ShowLaser();
-    if (UIBoardLevel* board = LevelBoard()) HitAll(board->GetRowBricks(mRow));
+    if (PlayBoard* board = UIControl::CurrentBoard()) HitAll(board->GetRowBricks(mRow));
     mUpdate = [this] { RowLaserDead(); };
 }
 
