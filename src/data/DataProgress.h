@@ -66,6 +66,10 @@ public:
     const DataGameLevel* GetDataGameLevel(int modeId, int levelId) const;
     // Records a win: completed, best stars and score kept, the next level (or the pack) opened.
     void CompleteGameLevel(int modeId, int levelId, int levelStar, int levelScore);
+    // Mends saved progress of the right kinds but a shape no build writes: ten packs of one hundred
+    // levels numbered in order, states 0 to 2, stars 0 to 3, scores not below 0, the first level of each
+    // pack and a level after a won one open, pack 0 open. True (and one log line) when something was mended.
+    static bool Normalise(std::vector<DataGameMode>& modes);
     bool CanNextLevel(int modeId, int levelId) const;
 
     int GetGameModeLevelCompleteProgress(int modeId) const;

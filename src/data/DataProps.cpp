@@ -1,16 +1,27 @@
 #include "data/DataProps.h"
 
+#include "data/Saturating.h"
 #include "data/StoreRecords.h"
+#include "engine/Log.h"
 
 void DataProps::Awake() {
     mData = LoadStoreRecord<PropLevelBallData>(PropLevelBallDataname).value_or(PropLevelBallData{});
+    // A count is never below 0.
+    bool mended = false;
+    for (int* count : {&mData.cutValue, &mData.cutRow, &mData.addBall, &mData.doubleLife}) {
+        if (*count < 0) {
+            *count = 0;
+            mended = true;
+        }
+    }
+    if (mended) engine::LogError("DataProps: repaired negative prop counts in the saved record");
     Save();
 }
 
 void DataProps::Save() { SaveStoreRecord(PropLevelBallDataname, mData); }
 
 void DataProps::Add(int& count) {
-    ++count;
+    count = SaturatingAdd(count, 1);
     Save();
 }
 

@@ -1,5 +1,6 @@
 #include "data/DataStatistics.h"
 
+#include "data/Saturating.h"
 #include "data/StoreRecords.h"
 
 void DataStatistics::Awake() {
@@ -10,11 +11,11 @@ void DataStatistics::Awake() {
 void DataStatistics::Save() { SaveStoreRecord(keyData, dataSave); }
 
 void DataStatistics::StartBattle() {
-    ++dataSave.playtimes;
+    dataSave.playtimes = SaturatingAdd(dataSave.playtimes, 1);
     Save();
 }
 
 void DataStatistics::OpenApp() {
-    ++dataSave.apptimes;
+    dataSave.apptimes = SaturatingAdd(dataSave.apptimes, 1);
     Save();
 }

@@ -8,11 +8,44 @@ void DataTheme::Awake() {
         mThemes = std::move(*loaded);
         // A list from a build with fewer skins: the new ones start locked.
         if (mThemes.size() < static_cast<size_t>(SkinCount)) mThemes.resize(SkinCount, Locked);
+        if (Normalise(mThemes)) Save();
     } else {
         mThemes.assign(SkinCount, Locked);
         mThemes[0] = InUse;
         Save();
     }
+}
+
+bool DataTheme::Normalise(std::vector<int>& themes) {
+    std::string fixed;
+    auto note = [&fixed](const std::string& what) { fixed += (fixed.empty() ? "" : ", ") + what; };
+    if (themes.size() != static_cast<size_t>(SkinCount)) {
+        note(std::to_string(themes.size()) + " skins");
+        themes.resize(SkinCount, Locked);
+    }
+    int inUse = -1;
+    for (size_t i = 0; i < themes.size(); ++i) {
+        int& s = themes[i];
+        if (s < Locked || s > InUse) {
+            note("skin " + std::to_string(i) + " in state " + std::to_string(s));
+            s = s < Locked ? Locked : Owned;
+        }
+        if (s == InUse) {
+            if (inUse < 0) {
+                inUse = static_cast<int>(i);
+            } else {
+                note("skin " + std::to_string(i) + " also in use");
+                s = Owned;
+            }
+        }
+    }
+    if (inUse < 0) {
+        note("no skin in use");
+        themes[0] = InUse;
+    }
+    if (fixed.empty()) return false;
+    engine::LogError("DataTheme: repaired the saved skin states (" + fixed + ")");
+    return true;
 }
 
 void DataTheme::Save() { SaveStoreRecord(DataThemeName, mThemes); }

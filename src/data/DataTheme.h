@@ -1,5 +1,6 @@
 #pragma once
 // The state of every ball skin: 0 locked, 1 owned, 2 in use (exactly one).
+#include <string>
 #include <vector>
 
 #include "shell/Singleton.h"
@@ -21,6 +22,10 @@ public:
     int GetCurrentThemeId() const;
     // A locked skin becomes owned (and is saved); an owned skin or the one in use keeps its state.
     void UnlockLevelTheme(int themeid);
+
+    // Mends a saved list no build writes: 39 entries, states 0 to 2, exactly one skin in use (the first
+    // one found; skin 0 when none is). True (and one log line) when something was mended.
+    static bool Normalise(std::vector<int>& themes);
 
 private:
     bool InRange(int index) const;

@@ -5,6 +5,7 @@
 #include <string>
 #include <ctime>
 
+#include "data/Saturating.h"
 #include "data/StoreRecords.h"
 #include "engine/Log.h"
 #include "engine/WallClock.h"
@@ -17,19 +18,47 @@ void DataUser::Awake() {
     mLevelModeData = LevelModeData{};
     SaveStoreRecord(LevelModeDataName, mLevelModeData);
     mEndlessModeData = LoadStoreRecord<EndlessModeData>(EndlessModeDataName).value_or(EndlessModeData{});
+    NormaliseEndlessModeData(mEndlessModeData);
     SaveEndlessModeData();
+}
+
+bool DataUser::NormaliseEndlessModeData(EndlessModeData& d) {
+    std::string fixed;
+    auto atLeast = [&fixed](int& v, int low, const char* name) {
+        if (v >= low) return;
+        v = low;
+        fixed += std::string(fixed.empty() ? "" : ", ") + name;
+    };
+    atLeast(d.endlessModeCheckPoint, 1, "checkpoint");
+    atLeast(d.endlessModeBestScore, 0, "best score");
+    atLeast(d.endlessModeBallNum, 1, "ball count");
+    // The two saved grids describe one board: same rows, same widths, or no board at all.
+    bool boardFits = d.endlessModeBrickTypeList.size() == d.endlessModeBrickValueList.size();
+    for (size_t r = 0; boardFits && r < d.endlessModeBrickTypeList.size(); ++r)
+        boardFits = d.endlessModeBrickTypeList[r].size() == d.endlessModeBrickValueList[r].size();
+    if (!d.endlessModePlayIsEmpty && (!boardFits || d.endlessModeBrickTypeList.empty())) {
+        d.endlessModePlayIsEmpty = true;
+        fixed += std::string(fixed.empty() ? "" : ", ") + "saved board";
+    }
+    if (d.endlessModePlayIsEmpty && (!d.endlessModeBrickTypeList.empty() || !d.endlessModeBrickValueList.empty())) {
+        d.endlessModeBrickTypeList.clear();
+        d.endlessModeBrickValueList.clear();
+    }
+    if (fixed.empty()) return false;
+    engine::LogError("DataUser: repaired the saved endless record (" + fixed + ")");
+    return true;
 }
 
 void DataUser::SaveUserData() { SaveStoreRecord(UserDataName, mUserData); }
 void DataUser::SaveEndlessModeData() { SaveStoreRecord(EndlessModeDataName, mEndlessModeData); }
 
 void DataUser::AddUserCoins(int num) {
-    mUserData.coins += num;
+    mUserData.coins = SaturatingAdd(mUserData.coins, num);
     SaveUserData();
 }
 
 void DataUser::ReduceUserCoins(int num) {
-    mUserData.coins -= num;
+    mUserData.coins = SaturatingSub(mUserData.coins, num);
     SaveUserData();
 }
 
@@ -50,7 +79,7 @@ int DataUser::GetTimeGetGift(int currentDateTime) {
     } else {
         const std::int64_t elapsed = std::int64_t{currentDateTime} - mUserData.lastDateTime;
         if (elapsed < mUserData.timeToGetFreeGift) {
-            mUserData.timeToGetFreeGift -= static_cast<int>(elapsed);
+            mUserData.timeToGetFreeGift = SaturatingSub(mUserData.timeToGetFreeGift, elapsed);
             mUserData.lastDateTime = currentDateTime;
         } else {
             mUserData.timeToGetFreeGift = 0;

@@ -91,6 +91,10 @@ public:
     // calendar clock (engine/WallClock.h).
     static int GiftClockNow();
 
+    // Mends a saved endless record that no build writes (counts below their least value, a saved board
+    // whose two grids do not match); true (and one log line) when something was mended.
+    static bool NormaliseEndlessModeData(EndlessModeData& data);
+
 private:
     void SaveUserData();
     void SaveEndlessModeData();

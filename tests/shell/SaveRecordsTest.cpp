@@ -108,14 +108,12 @@ TEST_F(SaveRecordsTest, DamagedTextIsKeptAsideAndLoadsAsNone) {
     const std::vector<std::string> damaged = {
         R"({"zeta":false,"count":)",            // cut short
         "not json at all",
-        R"({"zeta":"yes","count":1})",          // member of the wrong kind
-        R"({"count":1.5})",                     // not an integer
-        R"({"count":4294967296})",              // out of range
-        R"({"grid":[[1,"2"]]})",                // wrong kind inside a list of lists
         R"([1,2,3])",                           // a list where a record belongs
+        std::string(200, '{'),                  // nested deeper than any record
     };
     for (const std::string& text : damaged) {
         SCOPED_TRACE(text);
+        engine::PrefStore::Instance().DeleteAll();
         engine::PrefStore::Instance().SetString("Probe", text);
         CapturedLog log;
         EXPECT_FALSE(save.Load<ProbeRecord>("Probe"));
@@ -126,6 +124,42 @@ TEST_F(SaveRecordsTest, DamagedTextIsKeptAsideAndLoadsAsNone) {
     engine::PrefStore::Instance().SetString("mCurrentLevelId", "five");
     EXPECT_EQ(save.Load<int>("mCurrentLevelId"), 0);
     EXPECT_EQ(save.GetData("mCurrentLevelId.corrupt"), "five");
+}
+
+TEST_F(SaveRecordsTest, MembersOfTheWrongKindAreRepairedOneByOne) {
+    struct Case {
+        std::string text;
+        bool zeta;
+        int count;
+        std::vector<std::vector<int>> grid;
+    };
+    const std::vector<Case> cases = {
+        {R"({"zeta":"yes","count":1})", true, 1, {}},                  // member of the wrong kind
+        {R"({"zeta":false,"count":1.5})", false, 7, {}},               // not an integer
+        {R"({"count":4294967296})", true, 2147483647, {}},             // out of range: the nearest int
+        {R"({"count":-4294967296})", true, -2147483647 - 1, {}},
+        {R"({"count":3,"grid":[[1,"2",3],{},[4]]})", true, 3, {{1, 0, 3}, {}, {4}}},  // entries one by one
+        {R"({"count":3,"grid":{"a":1}})", true, 3, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        engine::PrefStore::Instance().DeleteAll();
+        engine::PrefStore::Instance().SetString("Probe", c.text);
+        CapturedLog log;
+        auto r = save.Load<ProbeRecord>("Probe");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->zeta, c.zeta);
+        EXPECT_EQ(r->count, c.count);
+        EXPECT_EQ(r->grid, c.grid);
+        EXPECT_EQ(save.GetData("Probe.corrupt"), c.text);
+        EXPECT_EQ(save.GetData("Probe"), RecordToText(*r).value());
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_NE(log.lines[0].find("\"Probe\" repaired"), std::string::npos) << log.lines[0];
+        // Written back mended: a second load has nothing to repair.
+        CapturedLog again;
+        EXPECT_TRUE(save.Load<ProbeRecord>("Probe"));
+        EXPECT_TRUE(again.lines.empty());
+    }
 }
 
 TEST_F(SaveRecordsTest, BothStoresReadEachOthersConsentRecord) {
