@@ -8,15 +8,13 @@
 
 #include "engine/Http.h"
 #include "engine/Log.h"
+#include "engine/WallClock.h"
 
 namespace engine {
 
 namespace fs = std::filesystem;
 
-std::int64_t AnalyticsNowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
+std::int64_t AnalyticsNowMs() { return WallClock::Now() * 1000; }
 
 std::string AnalyticsRecord::ToJson() const {
     nlohmann::ordered_json j;

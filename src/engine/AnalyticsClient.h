@@ -15,7 +15,7 @@
 namespace engine {
 
 struct AnalyticsRecord {
-    std::int64_t timeMs = 0;        // wall-clock time of the call, ms since the epoch
+    std::int64_t timeMs = 0;        // calendar time of the call, ms since the epoch
     std::string client;             // which client library sent it
     std::string kind;               // "start", "level_start", "level_finish", "level_fail", "event", "design"
     std::string name;               // level text, event name or design-event id
@@ -118,7 +118,7 @@ private:
     bool mStarted = false;
 };
 
-// Milliseconds since the epoch by the wall clock.
+// Milliseconds since the epoch by the game's calendar clock.
 std::int64_t AnalyticsNowMs();
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "engine/Log.h"
+#include "engine/WallClock.h"
 
 namespace engine {
 
@@ -22,7 +23,7 @@ DesktopNotificationScheduler::DesktopNotificationScheduler(std::string path, std
     : mPath(std::move(path)), mNow(std::move(now)) {}
 
 std::int64_t DesktopNotificationScheduler::Now() const {
-    return mNow ? mNow() : static_cast<std::int64_t>(std::time(nullptr));
+    return mNow ? mNow() : WallClock::Now();
 }
 
 void DesktopNotificationScheduler::Load() {

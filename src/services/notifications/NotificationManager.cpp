@@ -6,6 +6,7 @@
 
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/WallClock.h"
 #include "services/analytics/AnalyticsManager.h"
 
 namespace {
@@ -46,7 +47,7 @@ std::string Entry(const NotificationManager::UserData& d, const char* key) {
 }  // namespace
 
 
-std::int64_t NotificationManager::Now() const { return now ? now() : std::int64_t(std::time(nullptr)); }
+std::int64_t NotificationManager::Now() const { return now ? now() : engine::WallClock::Now(); }
 
 std::string NotificationManager::PickText() const {
     return nofictionText[engine::Random::Range(0, int(nofictionText.size()))];
@@ -122,15 +123,9 @@ void NotificationManager::SetRepeatNotification(const std::string& timeSpan, con
     if (!WholeNumber(Split(timeSpan, ',').front(), hour) || hour < 0) hour = 18;
     if (hour >= 24) hour = 0;
     // Tomorrow at hour:00:00, local time.
-    std::time_t t = static_cast<std::time_t>(now);
-    std::tm local{};
-    localtime_r(&t, &local);
-    local.tm_mday += 1;
-    local.tm_hour = int(hour);
-    local.tm_min = 0;
-    local.tm_sec = 0;
-    local.tm_isdst = -1;
-    const std::int64_t first = std::int64_t(std::mktime(&local));
+    const std::tm today = engine::WallClock::Local(now);
+    const std::int64_t first =
+        engine::WallClock::LocalMoment(today.tm_year + 1900, today.tm_mon, today.tm_mday + 1, int(hour));
     mScheduler->ScheduleRepeating(first, 86400, kTitle, text, 1, userData);
     mScheduled = true;
 }

@@ -29,7 +29,7 @@ public:
     // Where the configuration comes from (set by the start-up wiring): ready, and one entry's options.
     std::function<bool()> configReady;
     std::function<UserData(const std::string& entry)> configEntry;
-    // Local calendar time for the daily notification (seconds since the epoch); the system clock when unset.
+    // Calendar time (seconds since the epoch); the game's calendar clock when unset.
     std::function<std::int64_t()> now;
 
     // Subscribes to the scheduler's events, initialises it, clears the badge and starts SetNotification.
