@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <vector>
 
 #include "engine/Log.h"
 
@@ -312,7 +313,11 @@ fs::path Resources::DefaultRoot() {
     }
     std::error_code ec;
     if (!exeDir.empty()) {
-        for (const fs::path& candidate : {exeDir / "resources", exeDir / ".." / "resources"})
+        std::vector<fs::path> candidates = {exeDir / "resources", exeDir / ".." / "resources"};
+#ifdef PELLORIA_INSTALLED_DATA
+        candidates.push_back(exeDir / ".." / PELLORIA_INSTALLED_DATA);  // bin/../share/pelloria
+#endif
+        for (const fs::path& candidate : candidates)
             if (fs::is_directory(candidate, ec)) return fs::weakly_canonical(candidate, ec);
     }
 #ifdef PELLORIA_SOURCE_RESOURCES
