@@ -485,6 +485,7 @@ void Text::Describe(ComponentType<Text>& t) {
     t.Field("shadowColor", &Text::shadowColor);
     t.Field("shadowOffset", &Text::shadowOffset);
     t.Field("raycastTarget", &Text::raycastTarget);
+    t.Field("minFontSize", &Text::minFontSize);
     t.Custom("alignment", [](Text& tx, const Json& v, BindContext& ctx) {
         static const char* names[] = {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
                                       "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"};
@@ -511,13 +512,40 @@ Vec2 Text::PreferredSize() const {
     return {float(lay.width), float(lay.height)};
 }
 
+float Text::FittedFontSize(float width) const {
+    if (minFontSize <= 0 || minFontSize >= fontSize || wrap || width <= 0 || text.empty()) return fontSize;
+    if (fitText_ == text && fitWidth_ == width && fitFrom_ == fontSize && fitMin_ == minFontSize) return fitSize_;
+    Params prm;
+    prm.bold = bold;
+    prm.lineSpacing = lineSpacing;
+    auto runs = ParseRich(text, richText);
+    auto widthAt = [&](float size) {
+        prm.fontSize = size;
+        return float(DoLayout(runs, prm, 1.f).width);
+    };
+    float size = fontSize;
+    float w = widthAt(size);
+    if (w > width) {
+        size = std::max(minFontSize, std::floor(fontSize * width / w));
+        // Glyph widths do not scale exactly: step down until it fits.
+        while (size > minFontSize && widthAt(size) > width) size = std::max(minFontSize, size - 1);
+    }
+    fitText_ = text;
+    fitWidth_ = width;
+    fitFrom_ = fontSize;
+    fitMin_ = minFontSize;
+    fitSize_ = size;
+    return size;
+}
+
 void Text::Draw(RenderContext& ctx) {
     if (text.empty() || !node()) return;
     if (Color{1, 1, 1, color.a * ctx.GroupAlpha()}.A8() == 0) return;
     const float scale = ctx.PixelScale();
     Rect r = node()->LocalRect();
+    const float drawnSize = FittedFontSize(r.w);
     Params prm;
-    prm.fontSize = fontSize;
+    prm.fontSize = drawnSize;
     prm.color = color;
     prm.wrapWidth = wrap ? std::max(0.f, r.w * scale) : 0;
     prm.lineSpacing = lineSpacing;
@@ -534,7 +562,7 @@ void Text::Draw(RenderContext& ctx) {
 
     char head[200];
     std::snprintf(head, sizeof head, "text|%g|%02x%02x%02x|%g|%g|%d|%d|%d|%d|%02x%02x%02x%02x|%02x%02x%02x%02x|%d|%d|",
-                  double(fontSize * scale), color.R8(), color.G8(), color.B8(), double(prm.wrapWidth),
+                  double(drawnSize * scale), color.R8(), color.G8(), color.B8(), double(prm.wrapWidth),
                   double(lineSpacing), int(bold), int(richText), prm.align, prm.outline, ex.outline.r, ex.outline.g,
                   ex.outline.b, ex.outline.a, ex.shadow.r, ex.shadow.g, ex.shadow.b, ex.shadow.a, ex.sx, ex.sy);
     std::string key = std::string(head) + text;

@@ -5,7 +5,7 @@
 //
 // Template keys: "text", "fontSize", "color", "alignment" ("UpperLeft" ... "LowerRight" or 0..8),
 // "wrap", "lineSpacing", "bold", "richText", "outlineColor", "outlineWidth", "shadowColor",
-// "shadowOffset", "raycastTarget".
+// "shadowOffset", "raycastTarget", "minFontSize".
 #include <string>
 #include <vector>
 
@@ -43,6 +43,9 @@ public:
     float outlineWidth = 0;    // canvas units; 0 = no outline
     Color shadowColor = Color::Clear();
     Vec2 shadowOffset{0, 0};   // canvas units; (0, 0) = no shadow
+    // Best fit: above 0, a text without wrapping that is wider than its rect is drawn smaller, down to
+    // this size, so "1000" stays inside a circle sized for "1".
+    float minFontSize = 0;
 
     static void Describe(ComponentType<Text>& t);
 
@@ -56,11 +59,19 @@ public:
     // Size of the laid-out text in canvas units (wrapped at the rect's width when wrap is on).
     Vec2 PreferredSize() const;
 
+    // The font size drawn in a rect `width` canvas units wide (fontSize unless best fit shrinks it).
+    float FittedFontSize(float width) const;
+
     void Draw(RenderContext& ctx) override;
 
     // Splits rich text into styled runs (no tags are read when `rich` is false).
     static std::vector<RichRun> ParseRich(const std::string& s, bool rich = true);
     static std::string StripTags(const std::string& s);
+
+private:
+    // The last best-fit answer, so an unchanged text is measured once.
+    mutable std::string fitText_;
+    mutable float fitWidth_ = -1, fitFrom_ = 0, fitMin_ = 0, fitSize_ = 0;
 };
 
 }  // namespace engine

@@ -659,3 +659,44 @@ TEST(RenderWindow, EventsBecomeCanvasInput) {
     win->HandleEvent(quit);
     EXPECT_TRUE(eng.QuitRequested());
 }
+
+TEST_F(Render, BestFitShrinksOneLineTextIntoItsRectDownToItsMinimum) {
+    Node* n = Add(eng.SceneRoot(), "Number", {0, 0}, {60, 60});
+    Text* t = n->AddComponent<Text>();
+    t->fontSize = 40;
+    t->wrap = false;
+    t->alignment = TextAnchor::MiddleCenter;
+    struct Case {
+        const char* text;
+        float width, minSize;
+        bool shrinks, overflows;
+    };
+    const Case cases[] = {
+        {"7", 60, 20, false, false},         // fits: drawn at its own size
+        {"1000", 60, 20, true, false},       // too wide: smaller, inside the rect
+        {"1000", 60, 0, false, true},        // no best fit asked for: runs over
+        {"100000000", 60, 30, true, true},   // cannot fit: stops at the minimum
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " min " + std::to_string(int(c.minSize)));
+        t->text = c.text;
+        t->minFontSize = c.minSize;
+        n->SetSize({c.width, 60});
+        const float size = t->FittedFontSize(c.width);
+        Box ink = InkBox(renderer->CaptureFrame());
+        ASSERT_FALSE(ink.Empty());
+        if (c.shrinks) {
+            EXPECT_LT(size, 40);
+            EXPECT_GE(size, c.minSize);
+        } else {
+            EXPECT_EQ(size, 40);
+        }
+        if (c.overflows) EXPECT_GT(ink.x1 - ink.x0 + 1, c.width + 2) << size;
+        else EXPECT_LE(ink.x1 - ink.x0 + 1, c.width + 2) << size;
+    }
+    // Wrapped text keeps its size: it has lines to fit into instead.
+    t->wrap = true;
+    t->minFontSize = 20;
+    t->text = "1000";
+    EXPECT_EQ(t->FittedFontSize(60), 40);
+}
