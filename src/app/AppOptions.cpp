@@ -72,6 +72,20 @@ const AppOptionSpec kOptions[] = {
      }},
     {"--scene", "TEMPLATE", "start on another scene template (default Scenes/Main)",
      [](AppOptions& o, const char* v, std::string&) { return o.scene = v, true; }},
+    {"--ads", "test[:SETTINGS]|none", "ad networks: the test network (SETTINGS: delay=S;fail=N;video=S;skip=S) or none",
+     [](AppOptions& o, const char* v, std::string& e) {
+         std::string a = v;
+         if (a != "none" && a != "test" && a.rfind("test:", 0) != 0)
+             return Fail(e, "--ads must be test, test:SETTINGS or none");
+         return o.ads = a, true;
+     }},
+    {"--config-url", "URL", "fetch the ad configuration table from URL (http or https)",
+     [](AppOptions& o, const char* v, std::string& e) {
+         std::string u = v;
+         if (u.rfind("http://", 0) != 0 && u.rfind("https://", 0) != 0)
+             return Fail(e, "--config-url needs an http:// or https:// address");
+         return o.configUrl = u, true;
+     }},
     {"--clock", "YYYY-MM-DDTHH:MM:SS", "start the calendar clock at this local date and time",
      [](AppOptions& o, const char* v, std::string& e) {
          if (!engine::WallClock::ParseIso(v, o.clock))

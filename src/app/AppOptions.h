@@ -19,6 +19,8 @@ struct AppOptions {
     int64_t clock = 0;                      // --clock: the calendar clock starts there
     bool clockGiven = false;
     std::string safeArea;                   // "top,bottom[,left,right]" insets emulating a notch
+    std::string ads;                        // "test[:settings]" or "none"; empty: by platform
+    std::string configUrl;                  // remote ad configuration table; empty: the settings asset's
 };
 
 // One command-line option: the parser and the usage text both read this table, so a new option is one

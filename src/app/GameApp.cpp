@@ -9,6 +9,7 @@
 #include "engine/DataDir.h"
 #include "engine/Engine.h"
 #include "engine/EventSystem.h"
+#include "engine/Http.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/PrefStore.h"
@@ -18,6 +19,8 @@
 #include "engine/Template.h"
 #include "engine/WallClock.h"
 #include "engine/Window.h"
+#include "services/AdLogicManager.h"
+#include "services/ads/TestAdNetwork.h"
 
 namespace {
 using namespace engine;
@@ -65,12 +68,25 @@ int RunGame(const AppOptions& options) {
         Platform::SetSafeArea(insets);
     }
 
+    // Ad networks: the test network on the phones, none on the desktop profile, unless asked.
+    std::string ads = options.ads.empty() ? (profile == PlatformProfile::Desktop ? "none" : "test") : options.ads;
+    AdLogicManager::networks = ads == "none" ? AdNetworks::None : AdNetworks::Test;
+    if (ads.rfind("test:", 0) == 0) {
+        std::string error;
+        if (!TestAdSettings::Parse(ads.substr(5), TestAdNetwork::settings, error)) {
+            std::fprintf(stderr, "pelloria: --ads %s: %s\n", ads.c_str(), error.c_str());
+            return 2;
+        }
+    }
+    AdLogicManager::configUrlOverride = options.configUrl;
+
     EngineOptions eo;
     eo.headless = options.headless;
     Engine engine(eo);
     // Headless runs pass calendar time at the pace of the game's own time.
     if (options.headless) WallClock::SetTickSource([&engine] { return engine.UnscaledTime(); });
     if (options.clockGiven) WallClock::Set(options.clock);
+    Http().Attach(engine);
 
     std::unique_ptr<Window> window;
     std::unique_ptr<Renderer> offscreen;

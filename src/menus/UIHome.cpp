@@ -43,6 +43,15 @@ void UIHome::WatchAds() {
         gUIControl->ShowVideoUnavailable();
 }
 
+void UIHome::AfterShow() {
+    if (auto* ads = AdSdk::Instance(); ads && ads->showBanner) ads->DoShowBanner();
+}
+
+void UIHome::OnDisable() {
+    if (AdSdk::ApplicationIsQuitting()) return;
+    if (auto* ads = AdSdk::Instance()) ads->DoHideBanner();
+}
+
 void UIHome::BackKey() {
     if (HasFloatSonDialog()) return;
     if (auto* ads = AdSdk::Instance()) ads->ShowQuit();

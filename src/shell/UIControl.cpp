@@ -162,11 +162,14 @@ engine::Task UIControl::StartUp() {
     co_await engine::NextFrame();
 
     // Step 1
-    QZLog::SetLogType(QZLog::Enable_None);
-    AdSdk::BANNER_POSITION = AdBannerPosition::Top;
+    QZLog::SetLogType(QZLog::StartupLevel());
+    // The screens keep their top bars in the top strip; the title screen has room for a banner at its
+    // foot, and the banner shows only there.
+    AdSdk::BANNER_POSITION = AdBannerPosition::Bottom;
     if (auto* logic = AdLogicManager::Instance()) logic->Init(canvas.get());
     if (auto* ads = AdSdk::Instance()) {
         ads->HideBanner();
+        ads->SetCheckShowBanner([] { return gUIControl && gUIControl->uiHome && gUIControl->uiHome->IsShow(); });
         auto* setting = DataSetting::Instance();
         if (setting && !setting->GetGameSound()) ads->SetMute();
     }

@@ -204,19 +204,25 @@ TEST(MenuFlow, HomeLevelListAndPackMenuOnAFreshProfile) {
         EXPECT_EQ(packs[i], (std::vector<std::string>{names[i], "0/300", i == 0 ? "Open" : "Lock"})) << i;
     EXPECT_EQ(game.Text(kMenu + "/Stars/Value"), "0");
 
-    // Back on the menu returns to the level list; back there and on home keep the screen (the ad layer's
-    // quit dialog is asked for instead).
+    // Back on the menu returns to the level list; back there and on home keep the screen and open the
+    // ad layer's quit pop-up over it, which back closes again.
     game.Back();
     ASSERT_TRUE(game.WaitTop("UILevel"));
     game.Seconds(0.5);
     game.Back();
     game.Seconds(1);
+    EXPECT_EQ(game.Top(), "QZQuitWindow");
+    game.Back();
+    game.Seconds(0.5);
     EXPECT_EQ(game.Top(), "UILevel");
     ASSERT_TRUE(game.Tap(kLevels + "/Home"));
     ASSERT_TRUE(game.WaitTop("UIHome"));
     game.Seconds(0.5);
     game.Back();
     game.Seconds(1);
+    EXPECT_EQ(game.Top(), "QZQuitWindow");
+    game.Back();
+    game.Seconds(0.5);
     EXPECT_EQ(game.Top(), "UIHome");
     EXPECT_TRUE(game.Shown(kHome + "/Play"));
 

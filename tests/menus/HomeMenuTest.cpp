@@ -15,6 +15,7 @@
 #include "menus/UIScrollRectController.h"
 #include "menus/UIScrollRectVerticalController.h"
 #include "play/endless/UIGameEndless.h"
+#include "services/AdLogicManager.h"
 #include "services/ads/AdSdk.h"
 #include "shell/UIFloatDialog.h"
 
@@ -37,6 +38,12 @@ TEST_F(MenuSceneTest, HomeShowsTheCoinBalanceAndBackAsksTheAdLayerToQuit) {
     Frames(2);
     EXPECT_EQ(AdSdk::Instance()->quitRequests, before + 1);
     EXPECT_TRUE(home->IsShow());
+    // The quit pop-up is on top of home; back again closes it and home stays.
+    ASSERT_NE(Top(), nullptr);
+    EXPECT_EQ(Top()->ViewName(), "QZQuitWindow");
+    eng.GetInput().InjectBackKey();
+    Frames(2);
+    EXPECT_EQ(AdSdk::Instance()->quitRequests, before + 1);
     EXPECT_EQ(Top(), home);
 
     // With a pop-up open, back closes the pop-up and the home screen does not ask for the quit dialog.
@@ -50,9 +57,14 @@ TEST_F(MenuSceneTest, HomeShowsTheCoinBalanceAndBackAsksTheAdLayerToQuit) {
     EXPECT_TRUE(home->LiveFloatSonDialogs().empty());
     home->BackKey();
     EXPECT_EQ(AdSdk::Instance()->quitRequests, before + 2);
+    Frames(2);
+    AdSdk::Instance()->ShowQuit();  // asked again while it is open, the quit pop-up closes
+    Frames(2);
+    EXPECT_EQ(Top(), home);
 }
 
 TEST_F(MenuSceneTest, HomeVideoButtonActsOnAndroidOnly) {
+    AdLogicManager::networks = AdNetworks::None;
     StartToHome();
     engine::Platform::SetProfile(engine::PlatformProfile::Desktop);
     ctl->uiHome->WatchAds();
@@ -61,7 +73,7 @@ TEST_F(MenuSceneTest, HomeVideoButtonActsOnAndroidOnly) {
     EXPECT_FALSE(ctl->uiVideoOpen);
     EXPECT_TRUE(ctl->uiHome->LiveFloatSonDialogs().empty());
 
-    // No video is ever ready here: on Android the player is told so.
+    // With no ad network no video is ever ready: on Android the player is told so.
     engine::Platform::SetProfile(engine::PlatformProfile::Android);
     ctl->uiHome->WatchAds();
     Frames(2);
@@ -90,6 +102,11 @@ TEST_F(MenuSceneTest, PlayOpensTheLevelListAndEndlessSwitchesTheGameMode) {
     eng.GetInput().InjectBackKey();
     Frames(2);
     EXPECT_EQ(AdSdk::Instance()->quitRequests, quits + 1);
+    EXPECT_TRUE(ctl->uiLevel->IsShow());
+    ASSERT_NE(Top(), nullptr);
+    EXPECT_EQ(Top()->ViewName(), "QZQuitWindow");
+    eng.GetInput().InjectBackKey();
+    Frames(2);
     EXPECT_EQ(Top(), ctl->uiLevel.get());
     // The level list's home button returns.
     ctl->uiLevel->ShowHome();

@@ -16,6 +16,7 @@
 #include "menus/UIHome.h"
 #include "menus/UILevel.h"
 #include "menus/UIMenu.h"
+#include "services/AdLogicManager.h"
 #include "shell/CurrentTopDialog.h"
 #include "shell/UIControl.h"
 
@@ -29,6 +30,7 @@ protected:
     void TearDown() override {
         gUIControl = nullptr;
         engine::Platform::Reset();
+        AdLogicManager::networks = AdNetworks::Test;  // a test may have switched the ad networks off
     }
 
     // Loads the scene and runs until the home screen is on top and its animation has played.

@@ -97,7 +97,7 @@ TEST_F(ControllerTest, StartUpTakesOneFramePerStepAndHandsOverToHome) {
     ASSERT_EQ(ctl->mSkins.size(), 39u);
     EXPECT_EQ(ctl->mSkins[10]->path, "Textures/Skin/skin_10");
     EXPECT_EQ(DataStatistics::Instance()->dataSave.apptimes, 1);
-    EXPECT_EQ(AdSdk::BANNER_POSITION, AdBannerPosition::Top);
+    EXPECT_EQ(AdSdk::BANNER_POSITION, AdBannerPosition::Bottom);  // the title screen keeps its foot free for it
     EXPECT_FALSE(ctl->uiMenu->IsShow());
 
     // The loading screen has not run ahead of the progress, and hands over at 100.
@@ -110,8 +110,8 @@ TEST_F(ControllerTest, StartUpTakesOneFramePerStepAndHandsOverToHome) {
     eng.RunFrames(2);
     EXPECT_FALSE(ctl->uiLoadingScene->node()->ActiveSelf());
     // Once home has appeared, the banner is asked for.
-    for (int i = 0; i < 60 && !AdSdk::Instance()->bannerShown; ++i) eng.RunFrames(1);
-    EXPECT_TRUE(AdSdk::Instance()->bannerShown);
+    for (int i = 0; i < 60 && !AdSdk::Instance()->showBanner; ++i) eng.RunFrames(1);
+    EXPECT_TRUE(AdSdk::Instance()->showBanner);
 }
 
 class MuteTest : public ControllerTest, public ::testing::WithParamInterface<bool> {};
