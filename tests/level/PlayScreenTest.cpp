@@ -422,5 +422,5 @@ TEST_F(PlayScreenTest, Screenshots) {
     Seconds(0.5);
     EXPECT_TRUE(renderer->Screenshot(ShotPath("pause")));
     px = renderer->CaptureFrame();
-    EXPECT_GT(brightness({0, 300}), 600);
+    EXPECT_GT(brightness({255, 0}), 600);  // the white panel beside the buttons
 }
