@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -135,6 +138,24 @@ TEST(CommandLine, EveryAutomationCommandInTheHelpIsOneTheGameKnows) {
     EXPECT_TRUE(game.Send({{"cmd", "quit"}}).value("ok", false));
     EXPECT_EQ(game.Wait(), 0);
     std::filesystem::remove_all(dir);
+}
+
+TEST(CommandLine, EveryCommandTheAutomationRunnerDispatchesIsInTheHelp) {
+    // The runner dispatches on `name == "..."`; a command added there without a help line fails here.
+    std::ifstream in(std::filesystem::path(PELLORIA_TEST_DIR) / "../../src/engine/Automation.cpp");
+    ASSERT_TRUE(in) << "the automation source is not beside the tests";
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string source = text.str(), help = AppUsage();
+    std::regex dispatch(R"re(name == "([a-z_]+)")re");
+    int found = 0;
+    for (auto it = std::sregex_iterator(source.begin(), source.end(), dispatch); it != std::sregex_iterator(); ++it) {
+        const std::string name = (*it)[1];
+        SCOPED_TRACE(name);
+        ++found;
+        EXPECT_NE(help.find("{\"cmd\":\"" + name + "\""), std::string::npos) << help;
+    }
+    EXPECT_GE(found, 11) << "the dispatch pattern no longer matches the runner's source";
 }
 
 }  // namespace
