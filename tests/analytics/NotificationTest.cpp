@@ -72,7 +72,7 @@ TEST_F(NotificationTest, WithoutAnEntryTheDefaultHoursAreScheduledWithOneText) {
         texts.insert(pending[i].text);
     }
     ASSERT_EQ(texts.size(), 1u);
-    const auto& all = NotificationManager::nofictionText;
+    const auto& all = NotificationManager::notificationText;
     EXPECT_NE(std::find(all.begin(), all.end(), *texts.begin()), all.end());
 }
 

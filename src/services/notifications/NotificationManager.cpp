@@ -50,7 +50,7 @@ std::string Entry(const NotificationManager::UserData& d, const char* key) {
 std::int64_t NotificationManager::Now() const { return now ? now() : engine::WallClock::Now(); }
 
 std::string NotificationManager::PickText() const {
-    return nofictionText[engine::Random::Range(0, int(nofictionText.size()))];
+    return notificationText[engine::Random::Range(0, int(notificationText.size()))];
 }
 
 void NotificationManager::Init(std::unique_ptr<engine::NotificationScheduler> scheduler) {

@@ -16,7 +16,7 @@ class NotificationManager : public Singleton<NotificationManager> {
 public:
     using UserData = std::map<std::string, std::string>;
 
-    static constexpr std::array<const char*, 5> nofictionText = {
+    static constexpr std::array<const char*, 5> notificationText = {
         "There is new game mode unlocked, come to play!",
         "I miss you so much. Please come back.",
         "Time to restart your daily challenge, good luck!",
