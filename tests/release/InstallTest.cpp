@@ -121,3 +121,55 @@ TEST_F(Installed, StartsHeadlessToTheHomeScreenFromItsOwnData) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Output(const std::string& cmd) {
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+TEST(Package, CpackBuildsADebWithTheGameItsDataAndItsDependencies) {
+    if (std::system("command -v dpkg-deb > /dev/null 2>&1 && command -v dpkg-shlibdeps > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "dpkg-deb or dpkg-shlibdeps is not installed";
+    const std::string out = testing_support::MakeTempDir("pelloria-deb");
+    const std::string cpack = (fs::path(PELLORIA_CMAKE).parent_path() / "cpack").string();
+    const std::string cmd = "'" + cpack + "' -G DEB --config '" + PELLORIA_BUILD_DIR + "/CPackConfig.cmake' -B '" + out +
+                            "' > '" + out + "/cpack.log' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << ReadText(fs::path(out) / "cpack.log");
+    // pelloria_<version>_<architecture>.deb
+    fs::path deb;
+    for (const auto& e : fs::directory_iterator(out))
+        if (e.path().extension() == ".deb" &&
+            e.path().filename().string().rfind(std::string("pelloria_") + PELLORIA_VERSION + "_", 0) == 0)
+            deb = e.path();
+    ASSERT_FALSE(deb.empty()) << ReadText(fs::path(out) / "cpack.log");
+
+    const std::string control = Output("dpkg-deb -f '" + deb.string() + "'");
+    for (std::string line : {std::string("Package: pelloria\n"), std::string("Version: ") + PELLORIA_VERSION + "\n",
+                             std::string("Section: games\n")}) {
+        SCOPED_TRACE(line);
+        EXPECT_NE(control.find(line), std::string::npos) << control;
+    }
+    for (const char* dep : {"libsdl2-2.0-0", "libbox2d", "libsqlite3-0", "fonts-comfortaa"}) {
+        SCOPED_TRACE(dep);
+        EXPECT_NE(control.find(dep), std::string::npos) << control;
+    }
+    const std::string files = Output("dpkg-deb -c '" + deb.string() + "'");
+    for (const char* path : {"./usr/bin/pelloria", "./usr/share/pelloria/Data/levels.db",
+                             "./usr/share/pelloria/Scenes/Main.json", "./usr/share/applications/com.pelloria.game.desktop",
+                             "./usr/share/icons/hicolor/scalable/apps/com.pelloria.game.svg",
+                             "./usr/share/metainfo/com.pelloria.game.metainfo.xml"}) {
+        SCOPED_TRACE(path);
+        EXPECT_NE(files.find(std::string(path) + "\n"), std::string::npos);
+    }
+    fs::remove_all(out);
+}
+
+}  // namespace
