@@ -25,7 +25,7 @@ bool Fail(std::string& error, const char* message) {
 
 // Add an option here: name, its value (nullptr for a flag), one line of help, and what it stores.
 const AppOptionSpec kOptions[] = {
-    {"--help", nullptr, "print this help and exit",
+    {"--help", nullptr, "print this help and exit (also -h)",
      [](AppOptions& o, const char*, std::string&) { return o.help = true; }},
     {"--version", nullptr, "print the version and exit",
      [](AppOptions& o, const char*, std::string&) { return o.version = true; }},
