@@ -168,13 +168,18 @@ void BatchAnalyticsSink::Rewrite() const {
 }
 
 void BatchAnalyticsSink::Deliver(const AnalyticsRecord& record) {
+    if (!mQueueing) return;
     const std::string line = record.ToJson();
     if (mQueue.empty()) mFirstQueuedAt = mLastNow;
     mQueue.push_back(line);
     if (mQueue.size() > mOptions.maxQueued) {
-        // Drop the oldest record that is not part of the batch on its way.
+        // Drop the oldest tenth (not the batch on its way) in one rewrite, so a full queue does not
+        // rewrite its file for every new record.
         const std::size_t sending = mInFlight ? mInFlight->count : 0;
-        if (sending < mQueue.size() - 1) mQueue.erase(mQueue.begin() + std::ptrdiff_t(sending));
+        const std::size_t drop = std::max<std::size_t>(1, mOptions.maxQueued / 10);
+        const std::size_t from = std::min(sending, mQueue.size());
+        const std::size_t to = std::min(mQueue.size() - 1, from + drop);
+        mQueue.erase(mQueue.begin() + std::ptrdiff_t(from), mQueue.begin() + std::ptrdiff_t(to));
         Rewrite();
         return;
     }
@@ -183,6 +188,16 @@ void BatchAnalyticsSink::Deliver(const AnalyticsRecord& record) {
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
     std::ofstream out(mPath, std::ios::app | std::ios::binary);
     out << line << '\n';
+}
+
+void BatchAnalyticsSink::SetQueueing(bool on) {
+    mQueueing = on;
+    if (on) return;
+    if (mInFlight && mInFlight->call) mInFlight->call->Cancel();
+    mInFlight.reset();
+    mQueue.clear();
+    std::error_code ec;
+    fs::remove(mPath, ec);
 }
 
 void BatchAnalyticsSink::SetCollectorUrl(std::string url) {

@@ -72,6 +72,8 @@ public:
     void Deliver(const AnalyticsRecord& record) override;
     // Empty: keep queueing. Only http and https addresses are used.
     void SetCollectorUrl(std::string url);
+    // Off: no collector will take records (the configuration names none); the queue is dropped.
+    void SetQueueing(bool on);
     // Call once a frame with a steady clock in seconds; starts a request when one is due.
     void Tick(double nowSeconds);
 
@@ -92,6 +94,7 @@ private:
     double mNextTryAt = 0;
     double mBackoff = 0;
     double mLastNow = 0;
+    bool mQueueing = true;
 };
 
 // The two client kinds of the phone share one shape here: each call becomes a record for every sink.

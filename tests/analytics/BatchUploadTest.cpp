@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -141,6 +142,39 @@ TEST(BatchUpload, OnlyHttpCollectorsAreUsed) {
     sink.Tick(t);
     EXPECT_FALSE(sink.Sending());
     EXPECT_EQ(log.lines.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BatchUpload, AFullQueueDropsTheOldestAndKeepsItsFileInStep) {
+    TempDataDir dir;
+    const std::string queue = engine::DataFile("analytics/queue.jsonl");
+    engine::BatchAnalyticsSink::Options o;
+    o.maxQueued = 10;
+    {
+        engine::BatchAnalyticsSink sink(queue, o);
+        for (int i = 0; i < 25; ++i) sink.Deliver(Event("e" + std::to_string(i)));
+        EXPECT_LE(sink.Queued(), 10u);
+        EXPECT_GE(sink.Queued(), 9u);
+    }
+    LoopbackHttpServer server;
+    server.Route("/collect", {.body = "{}"});
+    engine::BatchAnalyticsSink next(queue, o);
+    next.SetCollectorUrl(server.Url("/collect"));
+    double clock = 0;
+    Pump(next, clock, 1.0, [&] { return next.Queued() == 0; });
+    const auto names = Collected(server);
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.back(), "e24");
+    EXPECT_LE(names.size(), 10u);
+
+    // Without a collector to take them, records are not kept at all.
+    next.SetQueueing(false);
+    next.Deliver(Event("late"));
+    EXPECT_EQ(next.Queued(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(queue));
 }
 
 }  // namespace
