@@ -9,6 +9,13 @@
 #include "services/ads/AdSdk.h"
 #include "services/ads/TestAdNetwork.h"
 #include "services/analytics/AnalyticsManager.h"
+#include "services/analytics/TallyoAnalytics.h"
+#include "services/notifications/NotificationManager.h"
+#include "services/selfpromo/SelfAd.h"
+#include "services/selfpromo/SelfAdInterstitial.h"
+#include "services/selfpromo/SelfAdWrapper.h"
+#include "engine/DataDir.h"
+#include "engine/NotificationScheduler.h"
 #include "engine/Platform.h"
 
 AdNetworks AdLogicManager::networks = AdNetworks::Test;
@@ -33,6 +40,8 @@ void AdLogicManager::Init(engine::Node* canvas) {
 
     // Analytics first, so the configuration and the ads can report from their start.
     QZLog::Debug("Init AnalyticsManager");
+    TallyoAnalytics::TALLYO_APPKEY = settings.tallyoAppKey;
+    TallyoAnalytics::TALLYO_CHANNELID = settings.tallyoChannel;
     if (auto* analytics = AnalyticsManager::Instance()) analytics->InitForGame();
 
     QZLog::Debug("Init AdConfig");
@@ -49,10 +58,61 @@ engine::Task AdLogicManager::StartAds() {
             if (self) self->OnShowQuitDialog(std::move(campaign));
         });
         sdk->SetQuitDialogActiveCallBack([self] { return self && self->IsQuitDialogActive(); });
+        // The campaign store answers the orchestrator's promotion look-ups.
+        sdk->tryGetAdCampaign = [](const std::string& id, bool portrait) -> std::shared_ptr<SelfAdCampaign> {
+            SelfAdCampaignPtr campaign;
+            SelfAd* ad = SelfAd::Instance();
+            return ad && ad->TryGetAdCampaign(id, portrait, campaign) ? campaign : nullptr;
+        };
+        sdk->getInterstitialCampaign = [](bool portrait) -> std::shared_ptr<SelfAdCampaign> {
+            SelfAd* ad = SelfAd::Instance();
+            return ad ? ad->GetInterstitial(portrait) : nullptr;
+        };
+    }
+    if (!createSelfAdQuit) {
+        createSelfAdQuit = [](std::shared_ptr<SelfAdCampaign> campaign, engine::Node* canvas) -> QZView* {
+            auto* dialog = QZFloatDialog::Create<SelfAdQuitDialog>(canvas, "QZAdQuit");
+            if (!dialog) return nullptr;
+            dialog->SetAd(std::move(campaign));
+            dialog->ShowQuitDialog();
+            return dialog;
+        };
     }
     co_await engine::NextFrame();
     // The local-notification scheduler starts here, one frame after the ads.
     QZLog::Debug("Init NotificationManager");
+    if (auto* notifications = NotificationManager::Instance()) {
+        notifications->configReady = [] {
+            auto* config = AdConfig::Instance();
+            return !config || config->ready;
+        };
+        notifications->configEntry = [](const std::string& entry) {
+            NotificationManager::UserData out;
+            if (auto* config = AdConfig::Instance())
+                for (const auto& [name, value] : config->GetOpts(entry)) out[name] = value;
+            return out;
+        };
+        auto scheduler = std::make_unique<engine::DesktopNotificationScheduler>(engine::DataFile("notifications.json"));
+        // The desktop has no notification centre: a notice that fell due while the game was closed is
+        // shown as a message when it starts again; its Ok counts as opening it.
+        engine::Ref<AdLogicManager> self = this;
+        scheduler->SetPresenter([self](const engine::ScheduledNotification& n, std::function<void()> clicked) {
+            if (self && self->canvasGo) QZCommonMsgDialog::Show(n.title, n.text, Callback<>(clicked), self->canvasGo.get());
+        });
+        notifications->Init(std::move(scheduler));
+    }
+    // The analytics collector is named by the configuration.
+    co_await engine::WaitUntil([] {
+        auto* config = AdConfig::Instance();
+        return !config || config->ready;
+    });
+    if (auto* analytics = AnalyticsManager::Instance()) {
+        OptionMap opts;
+        if (auto* config = AdConfig::Instance()) opts = config->GetOpts("analytics_opts");
+        const std::string collector = AdConfig::GetOptAsString(opts, "collector", "");
+        analytics->SetCollectorUrl(collector);
+        if (analytics->BatchSink()) analytics->BatchSink()->SetQueueing(!collector.empty());
+    }
 }
 
 std::unique_ptr<AdBase> AdLogicManager::OnCreateAdItem(const std::string& providerKey) {
@@ -63,6 +123,7 @@ std::unique_ptr<AdBase> AdLogicManager::OnCreateAdItem(const std::string& provid
     if (providerKey == "kestrel" || providerKey == "kestrel2") network = "kestrel";
     else if (providerKey == "osprey" || providerKey == "osprey2") network = "osprey";
     else if (providerKey == "plover") network = "plover";
+    else if (providerKey == "own") return std::make_unique<SelfAdWrapper>();
     else return nullptr;
     name = providerKey == "plover" ? "plover2" : providerKey;
     auto adapter = std::make_unique<AdNetworkAdapter>(name, TestAdNetwork::Get(network));

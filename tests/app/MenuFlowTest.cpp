@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -240,7 +241,8 @@ std::string PopupNode(Game& game, const std::string& popup, const std::string& n
 }
 
 TEST(MenuFlow, FirstLevelFromTheListToTheWinAndBack) {
-    Game game(FreshProfile("pelloria-menuplay"));
+    const std::string dir = FreshProfile("pelloria-menuplay");
+    Game game(dir);
     ASSERT_TRUE(game.ToHome());
     ASSERT_TRUE(game.Tap(kHome + "/Play"));
     ASSERT_TRUE(game.WaitTop("UILevel"));
@@ -344,6 +346,30 @@ TEST(MenuFlow, FirstLevelFromTheListToTheWinAndBack) {
 
     game.Send({{"cmd", "quit"}});
     EXPECT_EQ(game.process.Wait(), 0);
+
+    // The analytics events file: level 1 started and finished, with its score and stars as keyed
+    // events, from the first client; the second client only gets plain events.
+    std::ifstream events(dir + "/analytics/events.jsonl");
+    std::vector<Json> tallyo;
+    for (std::string line; std::getline(events, line);) {
+        Json e = Json::parse(line);
+        if (e["client"] == "tallyo") tallyo.push_back(e);
+        else EXPECT_EQ(e["kind"], "design") << line;
+    }
+    auto find = [&](const std::string& kind, const std::string& name) {
+        for (size_t i = 0; i < tallyo.size(); ++i)
+            if (tallyo[i]["kind"] == kind && tallyo[i]["name"] == name) return int(i);
+        return -1;
+    };
+    const int start = find("level_start", "1"), finish = find("level_finish", "1");
+    ASSERT_GE(start, 0);
+    ASSERT_GT(finish, start);
+    const int score = find("event", "GameWinScore");
+    ASSERT_GE(score, 0);
+    EXPECT_EQ(tallyo[score]["attrs"]["0001"], std::to_string(levels[0]["level_score"].get<int>()));
+    const int stars = find("event", "GameWinStar");
+    ASSERT_GE(stars, 0);
+    EXPECT_EQ(tallyo[stars]["attrs"]["0001"], std::to_string(levels[0]["level_star"].get<int>()));
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ TEST_F(SelfAdTest, CampaignsAreReadOnceCachedAndShownInTurn) {
     EXPECT_EQ(RequestsTo(server, "/remote_config/pic/"), 4);
     EXPECT_EQ(RequestsTo(server, "/remote_config/icon/"), 4);
     EXPECT_TRUE(again.ad->InterstitialReady(true));
-    SelfAdCampaign* c = nullptr;
+    SelfAdCampaignPtr c;
     EXPECT_TRUE(again.ad->TryGetAdCampaign("com.other.b", true, c));
     ASSERT_TRUE(c);
     EXPECT_FALSE(c->GetIconUnit().empty());
@@ -131,7 +131,7 @@ TEST_F(SelfAdTest, AnInstalledAppIsNeverPromoted) {
     EXPECT_TRUE(all[1]->packageInstalled);
     EXPECT_TRUE(all[1]->assetsPortrait.empty());
     EXPECT_EQ(RequestsTo(server, "/remote_config/pic/b1"), 0);
-    SelfAdCampaign* c = nullptr;
+    SelfAdCampaignPtr c;
     EXPECT_FALSE(run.ad->TryGetAdCampaign("com.other.b", true, c));
     for (int i = 0; i < 6; ++i) EXPECT_NE(run.ad->GetInterstitial(true)->id, "com.other.b");
 }

@@ -53,8 +53,12 @@ bool IsInstalled(const std::string& id) {
     return std::find(installed.begin(), installed.end(), id) != installed.end();
 }
 
-std::string OwnOrDefault(const std::string& url, const char* path) {
-    return url.empty() ? std::string(SelfAd::kDefaultServer) + path : url;
+// "https://host:port/any/path" -> "https://host:port".
+std::string ServerOf(const std::string& url) {
+    const auto scheme = url.find("://");
+    if (scheme == std::string::npos) return {};
+    const auto path = url.find('/', scheme + 3);
+    return path == std::string::npos ? url : url.substr(0, path);
 }
 
 }  // namespace
@@ -223,9 +227,15 @@ std::string SelfAdCampaign::ToString() const {
 void SelfAd::Init(const std::string& confUrl, const std::string& iconUrl, const std::string& picUrl) {
     if (isInit) return;
     isInit = true;
-    mConfUrl = OwnOrDefault(confUrl, kConfPath);
-    mIconUrl = OwnOrDefault(iconUrl, kIconPath);
-    mPicUrl = OwnOrDefault(picUrl, kPicPath);
+    mConfUrl = confUrl;
+    if (mConfUrl.empty()) {
+        engine::LogInfo("SelfAd: no campaign server is configured; no campaigns this run");
+        mListRead = true;
+        return;
+    }
+    const std::string server = ServerOf(mConfUrl);
+    mIconUrl = iconUrl.empty() ? server + kIconPath : iconUrl;
+    mPicUrl = picUrl.empty() ? server + kPicPath : picUrl;
     auto* downloader = AssetDownloader::Instance();
     if (!downloader) return;
     engine::Ref<SelfAd> self = this;
@@ -269,19 +279,19 @@ engine::Task SelfAd::ReadList(std::string text) {
     mListRead = true;
 }
 
-SelfAdCampaign* SelfAd::GetInterstitial(bool isPortrait) {
+SelfAdCampaignPtr SelfAd::GetInterstitial(bool isPortrait) {
     for (std::size_t i = 0; i < selfAdUnitList.size(); ++i) {
         SelfAdCampaignPtr c = selfAdUnitList[i];
         engine::LogDebug("Campaign debug: " + c->ToString());
         if (c->packageInstalled || !c->IsInterstitialLoaded(isPortrait)) continue;
         selfAdUnitList.erase(selfAdUnitList.begin() + std::ptrdiff_t(i));
         selfAdUnitList.push_back(c);
-        return c.get();
+        return c;
     }
     return nullptr;
 }
 
-bool SelfAd::TryGetAdCampaign(const std::string& id, bool isPortrait, SelfAdCampaign*& campaign) {
+bool SelfAd::TryGetAdCampaign(const std::string& id, bool isPortrait, SelfAdCampaignPtr& campaign) {
     campaign = nullptr;
     auto it = std::find_if(selfAdUnitList.begin(), selfAdUnitList.end(), [&](auto& c) { return c->id == id; });
     if (it == selfAdUnitList.end() || (*it)->packageInstalled || !(*it)->IsIconLoaded() ||
@@ -289,7 +299,7 @@ bool SelfAd::TryGetAdCampaign(const std::string& id, bool isPortrait, SelfAdCamp
         engine::LogDebug("TryGetAdCampaign id: " + id + " not found!");
         return false;
     }
-    campaign = it->get();
+    campaign = *it;
     engine::LogDebug("TryGetAdCampaign id: " + id + ", icon loaded: True, picture loaded: True, portrait: " +
                      (isPortrait ? "True" : "False"));
     return true;

@@ -3,7 +3,7 @@
 // and the choice of which campaign to show. Installed apps and the game itself are never promoted.
 //
 //     SelfAd::Instance()->Init(confUrl, iconUrl, picUrl);   // once; empty addresses take the defaults
-//     if (SelfAdCampaign* c = SelfAd::Instance()->GetInterstitial(true)) Show(c->GetInterstitial(true));
+//     if (SelfAdCampaignPtr c = SelfAd::Instance()->GetInterstitial(true)) Show(c->GetInterstitial(true));
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,8 +75,8 @@ using SelfAdCampaignPtr = std::shared_ptr<SelfAdCampaign>;
 
 class SelfAd : public Singleton<SelfAd> {
 public:
-    // Used when the configuration names no server. Nothing answers there: the game then has no campaigns.
-    static constexpr const char* kDefaultServer = "https://assets.pelloria.invalid";
+    // The campaign server's paths; the server itself comes from the configuration, and without one the
+    // game has no campaigns and asks nobody.
     static constexpr const char* kConfPath = "/remote_config/conf/normal.conf";
     static constexpr const char* kIconPath = "/remote_config/icon/";
     static constexpr const char* kPicPath = "/remote_config/pic/";
@@ -85,9 +85,11 @@ public:
     bool isInit = false;
     std::string mConfUrl, mIconUrl, mPicUrl;
 
+    // Once. An empty icon or picture base is taken from the list's address (its server with the default
+    // paths); with no list address nothing is fetched.
     void Init(const std::string& confUrl, const std::string& iconUrl, const std::string& picUrl);
-    SelfAdCampaign* GetInterstitial(bool isPortrait);
-    bool TryGetAdCampaign(const std::string& id, bool isPortrait, SelfAdCampaign*& campaign);
+    SelfAdCampaignPtr GetInterstitial(bool isPortrait);
+    bool TryGetAdCampaign(const std::string& id, bool isPortrait, SelfAdCampaignPtr& campaign);
     bool InterstitialReady(bool isPortrait);
     std::vector<SelfAdCampaignPtr> GetAllAds() const { return selfAdUnitList; }
     // True once the list has been read (or failed to parse).
