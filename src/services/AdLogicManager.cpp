@@ -11,6 +11,7 @@
 #include "services/analytics/AnalyticsManager.h"
 #include "services/analytics/TallyoAnalytics.h"
 #include "services/notifications/NotificationManager.h"
+#include "services/notifications/UINotificationToast.h"
 #include "services/selfpromo/SelfAd.h"
 #include "services/selfpromo/SelfAdInterstitial.h"
 #include "services/selfpromo/SelfAdWrapper.h"
@@ -93,11 +94,11 @@ engine::Task AdLogicManager::StartAds() {
             return out;
         };
         auto scheduler = std::make_unique<engine::DesktopNotificationScheduler>(engine::DataFile("notifications.json"));
-        // The desktop has no notification centre: a notice that fell due while the game was closed is
-        // shown as a message when it starts again; its Ok counts as opening it.
+        // The desktop has no notification centre: a notice that fell due while the game was closed
+        // slides in when it starts again; a tap on it counts as opening it.
         engine::Ref<AdLogicManager> self = this;
         scheduler->SetPresenter([self](const engine::ScheduledNotification& n, std::function<void()> clicked) {
-            if (self && self->canvasGo) QZCommonMsgDialog::Show(n.title, n.text, Callback<>(clicked), self->canvasGo.get());
+            if (self && self->canvasGo) UINotificationToast::Post(self->canvasGo.get(), n.title, n.text, std::move(clicked));
         });
         notifications->Init(std::move(scheduler));
     }

@@ -196,3 +196,35 @@ TEST(NotificationFile, ADamagedScheduleStartsEmptyAndKeepsGoodEntries) {
 }
 
 }  // namespace
+
+#include "engine/Button.h"
+#include "engine/Text.h"
+#include "services/notifications/UINotificationToast.h"
+
+namespace {
+
+TEST(NotificationToast, NoticesShowOneAfterAnotherAndATapOpensOnlyTheShownOne) {
+    TempDataDir dir;
+    engine::Engine eng;
+    engine::Node* canvas = eng.SceneRoot()->CreateChild("Canvas");
+    canvas->SetAnchors({0, 0}, {1, 1});
+    std::vector<std::string> opened;
+    UINotificationToast::Post(canvas, "Pelloria", "first", [&] { opened.push_back("first"); });
+    UINotificationToast::Post(canvas, "Pelloria", "second", [&] { opened.push_back("second"); });
+    eng.RunFrames(2);
+    auto* toast = canvas->GetComponentInChildren<UINotificationToast>();
+    ASSERT_TRUE(toast);
+    EXPECT_TRUE(toast->mStrip->ActiveSelf());
+    EXPECT_EQ(toast->mText->text, "first");
+    toast->mButton->Click();
+    toast->mButton->Click();
+    eng.RunFrames(40);  // the tapped notice goes, the next one comes
+    EXPECT_EQ(toast->mText->text, "second");
+    EXPECT_TRUE(toast->mStrip->ActiveSelf());
+    eng.RunFrames(60 * 5);  // not tapped: it goes by itself
+    EXPECT_FALSE(toast->mStrip->ActiveSelf());
+    EXPECT_EQ(opened, (std::vector<std::string>{"first"}));
+    EXPECT_EQ(toast->Waiting(), 0u);
+}
+
+}  // namespace

@@ -89,7 +89,7 @@ TEST_F(ServicesTest, AdapterFactory) {
     };
     const Case cases[] = {
         {"kestrel", "kestrel", "kestrel"}, {"kestrel2", "kestrel2", "kestrel"}, {"osprey", "osprey", "osprey"},
-        {"osprey2", "osprey2", "osprey"},  {"plover", "plover2", "plover"},    {"own", "", ""},
+        {"osprey2", "osprey2", "osprey"},  {"plover", "plover2", "plover"},    {"own", "own", ""},
         {"falcon", "", ""},
     };
     AdLogicManager::settings.adTestDevice = "device-1";
@@ -137,7 +137,7 @@ TEST_F(StartupTest, StartOrderAndSecondInit) {
     EXPECT_TRUE(sdk->isAdInited);
     std::vector<std::string> keys;
     for (auto& [key, ad] : sdk->adList) keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"kestrel", "osprey", "plover"}));  // "own" makes none yet
+    EXPECT_EQ(keys, (std::vector<std::string>{"kestrel", "osprey", "plover", "own"}));
     EXPECT_EQ(sdk->canvasGo.get(), canvas);
     Seconds(2);
     EXPECT_TRUE(sdk->IsVideoReady());
