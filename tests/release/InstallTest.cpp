@@ -70,7 +70,7 @@ TEST_F(Installed, PutsTheGameItsDataAndItsDesktopFilesWhereTheyBelong) {
 
     std::string desktop = ReadText(p / "share/applications/com.pelloria.game.desktop");
     for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nName=Pelloria\n", "\nExec=pelloria\n",
-                             "\nIcon=com.pelloria.game\n", "\nTerminal=false\n", "\nCategories=Game;ArcadeGame;\n"}) {
+                             "\nIcon=com.pelloria.game\n", "\nTerminal=false\n", "\nStartupWMClass=pelloria\n", "\nCategories=Game;ArcadeGame;\n"}) {
         SCOPED_TRACE(line);
         EXPECT_NE(desktop.find(line), std::string::npos) << desktop;
     }
