@@ -5,6 +5,7 @@
 
 #include "engine/Log.h"
 #include "engine/Platform.h"
+#include "services/ads/AdConfig.h"
 #include "shell/QZPlayerPrefs.h"
 #include "shell/UIControl.h"
 
@@ -31,7 +32,11 @@ void RateController::Awake() {
 
 void RateController::Save() { QZPlayerPrefs::Save(SaveName, mData); }
 
-int RateController::RatePop() { return RatePopSource() ? RatePopSource()() : 0; }
+int RateController::RatePop() {
+    if (RatePopSource()) return RatePopSource()();
+    auto* config = AdConfig::Instance();
+    return config ? config->RatePop() : 0;
+}
 
 void RateController::SetRatePopSource(std::function<int()> source) { RatePopSource() = std::move(source); }
 

@@ -39,7 +39,7 @@ public:
 
     // The "rate_pop" option of the ad configuration's "app_opts" group (0 when absent).
     static int RatePop();
-    // The ad configuration installs its reader here; empty: the option is absent.
+    // A test can give the option from elsewhere; empty: the ad configuration's.
     static void SetRatePopSource(std::function<int()> source);
 
 private:

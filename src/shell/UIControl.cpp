@@ -15,6 +15,7 @@
 #include "engine/Log.h"
 #include "engine/ParticleBurst.h"
 #include "engine/Resources.h"
+#include "menus/RateController.h"
 #include "menus/UIHome.h"
 #include "menus/UILevel.h"
 #include "menus/UILoadingScene.h"
@@ -170,6 +171,10 @@ engine::Task UIControl::StartUp() {
     if (auto* ads = AdSdk::Instance()) {
         ads->HideBanner();
         ads->SetCheckShowBanner([] { return gUIControl && gUIControl->uiHome && gUIControl->uiHome->IsShow(); });
+        ads->isPlayerRated = [] {
+            auto* rate = RateController::Instance();
+            return rate && rate->rated();
+        };
         auto* setting = DataSetting::Instance();
         if (setting && !setting->GetGameSound()) ads->SetMute();
     }

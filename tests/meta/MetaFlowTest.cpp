@@ -204,6 +204,34 @@ TEST(FreeGift, ClosedWithoutOpeningTheBoxStillPays) {
     game.Quit();
 }
 
+TEST(FreeGift, TheTestVideoDoublesTheAmountAndPaysItOnTop) {
+    Profile profile;
+    auto records = CountedOn5January(0);
+    records[2].second = R"({"coins":0,"timeToGetFreeGift":0,"lastDateTime":-1})";
+    profile.Write(records);
+    Game game(profile, "2027-01-05T09:00:00", {"--ads", "test:delay=0.1;video=1"});
+    ASSERT_TRUE(game.ToHome());
+    ASSERT_TRUE(OpenLevelList(game));
+    game.Seconds(1);  // the test network fills its video
+    ASSERT_TRUE(game.Tap(kGift + "/Button"));
+    ASSERT_TRUE(game.WaitTop("UIFreeGift"));
+    const std::string box = kCanvas + "UIFreeGift/Box";
+    ASSERT_TRUE(game.Tap(box + "/ClosedBox"));
+    game.Seconds(2);
+    ASSERT_TRUE(game.Tap(box + "/WatchAds"));
+    game.Seconds(0.5);
+    EXPECT_EQ(game.Top(), "TestAdOverlay");
+    ASSERT_TRUE(game.WatchTestVideo());
+    // The drawn amount at once, the watch button locked, twice the amount still to come at close.
+    const int drawn = game.Coins();
+    EXPECT_TRUE(drawn == 20 || drawn == 30 || drawn == 40 || drawn == 50) << drawn;
+    EXPECT_TRUE(game.Shown(box + "/WatchAds/Lock"));
+    ASSERT_TRUE(game.Tap(box + "/OK"));
+    game.Seconds(1);
+    EXPECT_EQ(game.Coins(), 3 * drawn);
+    game.Quit();
+}
+
 // ---- skins
 
 TEST(Skins, BuyingSheepWith250CoinsLeaves50AndTheNextLevelsBallsWearIt) {
@@ -281,6 +309,29 @@ TEST(Skins, OneCoinShortKeepsTheConfirmationAndSpendsNothing) {
     game.Quit();
 }
 
+TEST(Skins, AVideoSkinIsPutInUseOnceTheTestVideoHasRunOut) {
+    Profile profile;
+    profile.Write(CountedOn5January(0));
+    Game game(profile, "2027-01-05T09:00:00", {"--ads", "test:delay=0.1;video=1"});
+    ASSERT_TRUE(game.ToHome());
+    ASSERT_TRUE(OpenLevelList(game));
+    ASSERT_TRUE(game.Tap(kLevels + "/BottomBar/Skin"));
+    ASSERT_TRUE(game.WaitTop("UISkin"));
+    game.Seconds(1);
+    ASSERT_TRUE(game.Shown(kSkinPage + "/Skin1/Content/Lock/Video"));
+    ASSERT_TRUE(game.Tap(kSkinPage + "/Skin1"));
+    ASSERT_TRUE(game.WaitTop("UITipSkinPayConfirm"));
+    ASSERT_TRUE(game.Tap(kCanvas + "UITipSkinPayConfirm/Box/Watch"));
+    game.Seconds(0.5);
+    ASSERT_EQ(game.Top(), "TestAdOverlay");
+    ASSERT_TRUE(game.WatchTestVideo());
+    EXPECT_EQ(game.Top(), "UISkin");
+    EXPECT_TRUE(game.Shown(kSkinPage + "/Skin1/Content/Selected"));
+    EXPECT_TRUE(game.Shown(kSkinPage + "/Skin0/Content/Open"));
+    EXPECT_EQ(game.Coins(), 0);
+    game.Quit();
+}
+
 // ---- quests
 
 TEST(Quests, TwoHundredFiftyCompletedLevels) {
@@ -346,6 +397,42 @@ TEST(Options, SwitchesSurviveARestart) {
         EXPECT_FALSE(game.Shown(toggles + "/" + name + "/On"));
     }
     EXPECT_EQ(game.Pref("DataSettingSave"), R"({"sound":false,"music":false,"dragForward":false})");
+    game.Quit();
+}
+
+// ---- rating
+
+// The packaged ad configuration asks for the prompt on every third asking ("rate_pop" 3).
+TEST(Rating, ThePromptOnItsSchedulePaysFiveCoinsOnceAndNeverReturnsAfterAnAnswer) {
+    Profile profile;
+    auto records = CountedOn5January(0);
+    records.push_back({"RateCtrlSaveDate", R"({"askedRateTime":2,"isRated":false})"});
+    profile.Write(records);
+    {
+        Game game(profile, "2027-01-05T09:00:00");
+        ASSERT_TRUE(game.ToHome());
+        ASSERT_TRUE(OpenLevelList(game));
+        ASSERT_TRUE(game.PlayLevel(1));
+        ASSERT_TRUE(game.WinByFanning());
+        ASSERT_TRUE(game.WaitTop("UITipRate"));
+        const int before = game.Coins();
+        ASSERT_TRUE(game.Tap(kCanvas + "UITipRate/Box/Stars/Star2"));
+        game.Seconds(1);
+        EXPECT_EQ(game.Top(), "UILevelWin");
+        EXPECT_EQ(game.Coins(), before + 5);
+        EXPECT_EQ(game.Pref("RateCtrlSaveDate"), R"({"askedRateTime":3,"isRated":true})");
+        game.Quit();
+    }
+    // The sixth asking would have brought it back.
+    profile.Write({{"RateCtrlSaveDate", R"({"askedRateTime":5,"isRated":true})"}});
+    Game game(profile, "2027-01-05T10:00:00");
+    ASSERT_TRUE(game.ToHome());
+    ASSERT_TRUE(OpenLevelList(game));
+    ASSERT_TRUE(game.PlayLevel(1));
+    ASSERT_TRUE(game.WinByFanning());
+    game.Seconds(3);
+    EXPECT_EQ(game.Top(), "UILevelWin");
+    EXPECT_EQ(game.Pref("RateCtrlSaveDate"), R"({"askedRateTime":5,"isRated":true})");
     game.Quit();
 }
 

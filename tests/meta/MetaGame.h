@@ -103,6 +103,55 @@ public:
         if (Started() == "UITipDailyLogin" && !CollectLogin()) return false;
         return Top() == "UIHome";
     }
+    // From the level list: the level's preview, then play; true once the play screen is on top (the
+    // first game's guide closed with back, as a player would).
+    bool PlayLevel(int number) {
+        if (!Tap(kCanvas + "UILevel/List/Content/Level" + std::to_string(number))) return false;
+        if (!WaitTop("UITipGameLevel")) return false;
+        Seconds(1);
+        std::string play;
+        for (auto& [path, node] : Tree(kCanvas + "UITipGameLevel"))
+            if (path.size() > 5 && path.compare(path.size() - 5, 5, "/Play") == 0) play = path;
+        if (!Tap(play)) return false;
+        for (int i = 0; i < 80 && !Send({{"cmd", "top"}})["popups"].contains("UIGameLevel"); ++i) Seconds(0.1);
+        Seconds(1);
+        for (int i = 0; i < 10 && Top() != "UIGameLevel"; ++i) {
+            Back();
+            Seconds(0.5);
+        }
+        return Top() == "UIGameLevel";
+    }
+    // Shots fanned across the board until the win dialog opens; false on a loss or after many shots.
+    bool WinByFanning() {
+        const float fan[] = {0, -160, 160, -80, 80, -240, 240, -40, 40, -200, 200, -120, 120};
+        int shots = 0;
+        for (int poll = 0; poll < 3000 && shots < 150; ++poll) {
+            const std::string top = Top();
+            if (top == "UILevelWin") return true;
+            if (top != "UIGameLevel") return false;
+            Json s = Send({{"cmd", "state"}});
+            if (!s.contains("play") || !s["play"].value("canAim", false)) {
+                Seconds(0.25);
+                continue;
+            }
+            const float x = s["play"]["gun"][0].get<float>() + fan[shots % (sizeof fan / sizeof fan[0])];
+            const float y = s["play"]["gun"][1].get<float>() + 380;
+            Send({{"cmd", "pointer"}, {"phase", "down"}, {"x", x}, {"y", y}});
+            Send({{"cmd", "pointer"}, {"phase", "move"}, {"x", x}, {"y", y + 2}});
+            Send({{"cmd", "pointer"}, {"phase", "up"}, {"x", x}, {"y", y + 2}});
+            ++shots;
+            Seconds(0.5);
+        }
+        return Top() == "UILevelWin";
+    }
+    // Waits for the test network's rewarded video to count down, then closes it.
+    bool WatchTestVideo() {
+        const std::string ad = kCanvas + "TestAdFullScreen";
+        for (int i = 0; i < 100 && Text(ad + "/Card/CountDown") != "Reward earned!"; ++i) Seconds(0.1);
+        if (!Tap(ad + "/Close")) return false;
+        Seconds(1);
+        return !Shown(ad);
+    }
     void Quit() {
         Send({{"cmd", "quit"}});
         process.Wait();
