@@ -332,6 +332,29 @@ TEST(Skins, AVideoSkinIsPutInUseOnceTheTestVideoHasRunOut) {
     game.Quit();
 }
 
+TEST(Skins, WinningLevelTenOffersItsSkinAndYesPutsItInUse) {
+    Profile profile;
+    auto records = CountedOn5January(0);
+    records.push_back({"DataGameModesName", ProgressWith(9)});
+    profile.Write(records);
+    Game game(profile, "2027-01-05T09:00:00");
+    ASSERT_TRUE(game.ToHome());
+    ASSERT_TRUE(OpenLevelList(game));
+    ASSERT_TRUE(game.PlayLevel(10));
+    ASSERT_TRUE(game.WinByAimingLow());
+    ASSERT_TRUE(game.WaitTop("UITipNewSkin"));
+    std::string themes = "[2,0,0,1";
+    for (int i = 4; i < 39; ++i) themes += ",0";
+    EXPECT_EQ(game.Pref("DataThemeName"), themes + "]") << "owned as soon as it is won";
+    ASSERT_TRUE(game.Tap(kCanvas + "UITipNewSkin/Box/Yes"));
+    game.Seconds(1);
+    EXPECT_EQ(game.Top(), "UILevelWin");
+    themes = "[1,0,0,2";
+    for (int i = 4; i < 39; ++i) themes += ",0";
+    EXPECT_EQ(game.Pref("DataThemeName"), themes + "]");
+    game.Quit();
+}
+
 // ---- quests
 
 TEST(Quests, TwoHundredFiftyCompletedLevels) {
@@ -413,7 +436,7 @@ TEST(Rating, ThePromptOnItsSchedulePaysFiveCoinsOnceAndNeverReturnsAfterAnAnswer
         ASSERT_TRUE(game.ToHome());
         ASSERT_TRUE(OpenLevelList(game));
         ASSERT_TRUE(game.PlayLevel(1));
-        ASSERT_TRUE(game.WinByFanning());
+        ASSERT_TRUE(game.WinByAimingLow());
         ASSERT_TRUE(game.WaitTop("UITipRate"));
         const int before = game.Coins();
         ASSERT_TRUE(game.Tap(kCanvas + "UITipRate/Box/Stars/Star2"));
@@ -429,7 +452,7 @@ TEST(Rating, ThePromptOnItsSchedulePaysFiveCoinsOnceAndNeverReturnsAfterAnAnswer
     ASSERT_TRUE(game.ToHome());
     ASSERT_TRUE(OpenLevelList(game));
     ASSERT_TRUE(game.PlayLevel(1));
-    ASSERT_TRUE(game.WinByFanning());
+    ASSERT_TRUE(game.WinByAimingLow());
     game.Seconds(3);
     EXPECT_EQ(game.Top(), "UILevelWin");
     EXPECT_EQ(game.Pref("RateCtrlSaveDate"), R"({"askedRateTime":5,"isRated":true})");

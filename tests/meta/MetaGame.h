@@ -3,6 +3,8 @@
 // test may fill with saved records before the first start, and with the calendar clock where it says.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -121,28 +123,48 @@ public:
         }
         return Top() == "UIGameLevel";
     }
-    // Shots fanned across the board until the win dialog opens; false on a loss or after many shots.
-    bool WinByFanning() {
-        const float fan[] = {0, -160, 160, -80, 80, -240, 240, -40, 40, -200, 200, -120, 120};
+    // Shots at the lowest brick until the win dialog opens (it takes a few on the early levels); false on
+    // a loss or after many shots.
+    bool WinByAimingLow() {
         int shots = 0;
         for (int poll = 0; poll < 3000 && shots < 150; ++poll) {
-            const std::string top = Top();
-            if (top == "UILevelWin") return true;
-            if (top != "UIGameLevel") return false;
+            // The win dialog may already have a pop-up of its own over it.
+            if (Top() != "UIGameLevel") return Won();
             Json s = Send({{"cmd", "state"}});
             if (!s.contains("play") || !s["play"].value("canAim", false)) {
+                    Seconds(0.25);
+                continue;
+            }
+            const float gx = s["play"]["gun"][0].get<float>(), gy = s["play"]["gun"][1].get<float>();
+            float bx = 0, by = 1e9f;
+            const Json tree = Send({{"cmd", "tree"}, {"path", kCanvas + "UIGameLevel"}});
+            for (auto& n : tree["nodes"])
+                for (auto& c : n["components"])
+                    if (c == "NewBrick" && n["rect"][1].get<float>() < by) {
+                        bx = n["rect"][0].get<float>();
+                        by = n["rect"][1].get<float>();
+                    }
+            if (by == 1e9f) {
                 Seconds(0.25);
                 continue;
             }
-            const float x = s["play"]["gun"][0].get<float>() + fan[shots % (sizeof fan / sizeof fan[0])];
-            const float y = s["play"]["gun"][1].get<float>() + 380;
+            // A little to either side shot after shot, at a point 380 units along the line.
+            const float dx = bx + float(shots % 3 - 1) * 20 - gx, dy = by - gy;
+            const float len = std::max(1.0f, std::sqrt(dx * dx + dy * dy));
+            const float x = gx + dx / len * 380, y = gy + dy / len * 380;
             Send({{"cmd", "pointer"}, {"phase", "down"}, {"x", x}, {"y", y}});
-            Send({{"cmd", "pointer"}, {"phase", "move"}, {"x", x}, {"y", y + 2}});
-            Send({{"cmd", "pointer"}, {"phase", "up"}, {"x", x}, {"y", y + 2}});
+            Send({{"cmd", "pointer"}, {"phase", "move"}, {"x", x}, {"y", y + 1}});
+            Send({{"cmd", "pointer"}, {"phase", "up"}, {"x", x}, {"y", y + 1}});
             ++shots;
             Seconds(0.5);
         }
-        return Top() == "UILevelWin";
+        return Won();
+    }
+    bool Won() {
+        const Json popups = Popups("UIGameLevel");
+        for (auto& p : popups)
+            if (p == "UILevelWin") return true;
+        return false;
     }
     // Waits for the test network's rewarded video to count down, then closes it.
     bool WatchTestVideo() {
