@@ -5,6 +5,7 @@
 #include "services/QZQuitWindow.h"
 #include "services/Utils.h"
 #include "services/ads/AdConfig.h"
+#include "services/ads/AdAdapters.h"
 #include "services/ads/AdNetworkAdapter.h"
 #include "services/ads/AdSdk.h"
 #include "services/ads/TestAdNetwork.h"
@@ -119,15 +120,16 @@ engine::Task AdLogicManager::StartAds() {
 std::unique_ptr<AdBase> AdLogicManager::OnCreateAdItem(const std::string& providerKey) {
     if (networks == AdNetworks::None) return nullptr;
     // The network behind each provider key; the second instances share their network's client and
-    // read their own unit ids. The promotions ("own") come with the campaign store.
-    std::string name, network;
-    if (providerKey == "kestrel" || providerKey == "kestrel2") network = "kestrel";
-    else if (providerKey == "osprey" || providerKey == "osprey2") network = "osprey";
-    else if (providerKey == "plover") network = "plover";
+    // read their own unit ids; "own" is the campaign store.
+    std::unique_ptr<AdNetworkAdapter> adapter;
+    std::string network;
+    if (providerKey == "kestrel") adapter = std::make_unique<AdKestrel>(TestAdNetwork::Get(network = "kestrel"));
+    else if (providerKey == "kestrel2") adapter = std::make_unique<AdKestrel2>(TestAdNetwork::Get(network = "kestrel"));
+    else if (providerKey == "osprey") adapter = std::make_unique<AdOsprey>(TestAdNetwork::Get(network = "osprey"));
+    else if (providerKey == "osprey2") adapter = std::make_unique<AdOsprey2>(TestAdNetwork::Get(network = "osprey"));
+    else if (providerKey == "plover") adapter = std::make_unique<AdPlover>(TestAdNetwork::Get(network = "plover"));
     else if (providerKey == "own") return std::make_unique<SelfAdWrapper>();
     else return nullptr;
-    name = providerKey == "plover" ? "plover2" : providerKey;
-    auto adapter = std::make_unique<AdNetworkAdapter>(name, TestAdNetwork::Get(network));
     if (network == "kestrel" && !settings.adTestDevice.empty()) {
         adapter->AddTestDevice(settings.adTestDevice);
         QZLog::Debug("AdLogicManager add test device: " + settings.adTestDevice);

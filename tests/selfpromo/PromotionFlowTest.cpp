@@ -268,6 +268,7 @@ TEST(PromotionFlow, CampaignsInTheQuitPopupTheGiftIconAndTheInterstitialWithAnal
     {
         Game again(dir, server.Url("/config"));
         ASSERT_TRUE(again.ToHome());
+        ASSERT_TRUE(again.WaitReal([&] { return Requests(server, "/remote_config/conf/") == 2; }));
         again.Seconds(1);
         again.Back();
         ASSERT_TRUE(again.WaitTop("SelfAdQuitDialog"));

@@ -59,6 +59,8 @@ protected:
     const std::string& UnitIdOf(AdFormat format) const;
     int& RetryOf(AdFormat format);
     void SetLoaded(AdFormat format, bool loaded);
+    // Turns false when the adapter is gone: delayed work checks it first.
+    std::weak_ptr<bool> Alive() const { return alive_; }
 
 private:
     std::string name_;
