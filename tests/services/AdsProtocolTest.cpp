@@ -114,9 +114,19 @@ TEST(AdsProtocol, LostLevelContinuesAfterTheVideoIsWatchedToTheEnd) {
     const int bricksBefore = Game::Bricks(game.Play());
     EXPECT_TRUE(game.Play().value("gameOver", false));
 
+    // Closed early, the video pays nothing: back on the offer, still lost, the tip gone with the video.
+    const std::string ad = kCanvas + "/TestAdFullScreen";
     ASSERT_TRUE(game.Tap(kCanvas + "/UILevelContinue/Box/Watch"));
     ASSERT_TRUE(game.WaitTop("TestAdOverlay", 2));
-    const std::string ad = kCanvas + "/TestAdFullScreen";
+    game.Seconds(1);
+    ASSERT_TRUE(game.Tap(ad + "/Close"));
+    ASSERT_TRUE(game.WaitTop("UILevelContinue", 2));
+    EXPECT_TRUE(game.Play().value("gameOver", false));
+    EXPECT_EQ(Game::Bricks(game.Play()), bricksBefore);
+    game.Seconds(0.6);  // the next video loads
+
+    ASSERT_TRUE(game.Tap(kCanvas + "/UILevelContinue/Box/Watch"));
+    ASSERT_TRUE(game.WaitTop("TestAdOverlay", 2));
     EXPECT_EQ(game.Text(ad + "/Card/Title"), "Test rewarded video");
     EXPECT_EQ(game.Text(ad + "/Card/CountDown").rfind("Reward in ", 0), 0u);
     // The continue offer's count-down waits while the video plays.
