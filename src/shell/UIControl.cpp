@@ -244,11 +244,6 @@ engine::Task UIControl::StartUp() {
         Messenger::AddListener(kDownloadComplete, [self] {
             if (self) self->ShowDownloadsGetGift();
         });
-        // A video closed before its end pays nothing, and the "video is opening" tip goes with it.
-        Messenger::AddListener<AdBase*, AdBase::AdEvent>(
-            AdSdk::MESSAGE_ADSDK_EVENT, Callback<AdBase*, AdBase::AdEvent>([self](AdBase*, AdBase::AdEvent event) {
-                if (self && event == AdBase::AdEvent::rewardvideo_closed) self->CloseVideoOpenNow();
-            }));
     }
     mLoadingProgress = 100;
     co_await engine::NextFrame();

@@ -114,12 +114,17 @@ TEST(AdsProtocol, LostLevelContinuesAfterTheVideoIsWatchedToTheEnd) {
     const int bricksBefore = Game::Bricks(game.Play());
     EXPECT_TRUE(game.Play().value("gameOver", false));
 
-    // Closed early, the video pays nothing: back on the offer, still lost, the tip gone with the video.
+    // Closed early, the video pays nothing: the networks say nothing of it, so the video-opening tip
+    // stays until the player closes it, and the level is still lost.
     const std::string ad = kCanvas + "/TestAdFullScreen";
     ASSERT_TRUE(game.Tap(kCanvas + "/UILevelContinue/Box/Watch"));
     ASSERT_TRUE(game.WaitTop("TestAdOverlay", 2));
     game.Seconds(1);
     ASSERT_TRUE(game.Tap(ad + "/Close"));
+    ASSERT_TRUE(game.WaitTop("UITipVideoOpen", 2));
+    game.Seconds(1);
+    EXPECT_EQ(game.Top(), "UITipVideoOpen");
+    ASSERT_TRUE(game.Tap(kCanvas + "/UITipVideoOpen/Box/Close"));
     ASSERT_TRUE(game.WaitTop("UILevelContinue", 2));
     EXPECT_TRUE(game.Play().value("gameOver", false));
     EXPECT_EQ(Game::Bricks(game.Play()), bricksBefore);
