@@ -15,18 +15,19 @@ bool Utils::IsPackageInstalled(std::string_view name) {
     return std::find(packages_.begin(), packages_.end(), name) != packages_.end();
 }
 
-namespace {
-std::vector<std::string_view> Split(std::string_view text, char sep) {
-    std::vector<std::string_view> out;
+std::vector<std::string> Utils::Split(std::string_view text, char sep) {
+    std::vector<std::string> out;
     size_t start = 0;
     while (true) {
         size_t at = text.find(sep, start);
-        out.push_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        out.emplace_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
         if (at == std::string_view::npos) break;
         start = at + 1;
     }
     return out;
 }
+
+namespace {
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -41,7 +42,7 @@ std::string Utils::GetUrlParameter(std::string_view url, std::string_view key) {
     std::string_view query = url.substr(q + 1);
     query = query.substr(0, query.find('#'));
     std::string value;
-    for (std::string_view piece : Split(query, '&')) {
+    for (const std::string& piece : Split(query, '&')) {
         auto parts = Split(piece, '=');
         if (parts.size() == 2 && parts[0] == key) value = std::string(parts[1]);
     }

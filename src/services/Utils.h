@@ -17,6 +17,8 @@ public:
     static std::string GetUrlParameter(std::string_view url, std::string_view key);
     // "%41b+c" -> "Ab+c": percent escapes decoded, a malformed escape kept as it is.
     static std::string UrlUnescape(std::string_view text);
+    // "a,,b" -> {"a", "", "b"}: every piece, empty ones included.
+    static std::vector<std::string> Split(std::string_view text, char sep);
     // On the phone, moves the app to the background (the window minimises); the app keeps running.
     // Elsewhere nothing.
     static void SentToBack();

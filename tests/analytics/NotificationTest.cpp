@@ -15,6 +15,7 @@
 #include "engine/Engine.h"
 #include "engine/NotificationScheduler.h"
 #include "engine/Random.h"
+#include "engine/WallClock.h"
 #include "services/analytics/AnalyticsManager.h"
 #include "services/notifications/NotificationManager.h"
 
@@ -23,14 +24,7 @@ namespace {
 using UserData = NotificationManager::UserData;
 
 std::int64_t LocalTime(int year, int month, int day, int hour, int minute) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_isdst = -1;
-    return std::int64_t(std::mktime(&t));
+    return engine::WallClock::LocalMoment(year, month - 1, day, hour, minute);
 }
 
 class NotificationTest : public ::testing::Test {

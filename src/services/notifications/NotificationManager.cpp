@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/WallClock.h"
+#include "services/Utils.h"
 #include "services/analytics/AnalyticsManager.h"
 
 namespace {
@@ -25,20 +26,6 @@ bool WholeNumber(const std::string& text, long long& out) {
     return ec == std::errc() && p == last;
 }
 
-std::vector<std::string> Split(const std::string& s, char sep) {
-    std::vector<std::string> out;
-    std::string cur;
-    for (char c : s) {
-        if (c == sep) {
-            out.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    out.push_back(cur);
-    return out;
-}
 
 std::string Entry(const NotificationManager::UserData& d, const char* key) {
     auto it = d.find(key);
@@ -100,7 +87,7 @@ void NotificationManager::SetOneTimeNotification(std::string timeSpan, const Use
     if (!mScheduler) return;
     if (timeSpan.empty()) timeSpan = notificationStr;
     const std::string text = PickText();
-    for (const std::string& piece : Split(timeSpan, ',')) {
+    for (const std::string& piece : Utils::Split(timeSpan, ',')) {
         long long hours = 0;
         if (!WholeNumber(piece, hours) || hours < 0 || hours > 24LL * 365 * 10) continue;
         mScheduler->ScheduleOneTime(hours * 3600, kTitle, text, int(hours), userData);
@@ -120,7 +107,7 @@ void NotificationManager::SetRepeatNotification(const std::string& timeSpan, con
     Debug("SetRepeatNotification timespan: " + timeSpan);
     long long hour = 18;
     // A negative hour is no hour of the day: the default evening time.
-    if (!WholeNumber(Split(timeSpan, ',').front(), hour) || hour < 0) hour = 18;
+    if (!WholeNumber(Utils::Split(timeSpan, ',').front(), hour) || hour < 0) hour = 18;
     if (hour >= 24) hour = 0;
     // Tomorrow at hour:00:00, local time.
     const std::tm today = engine::WallClock::Local(now);

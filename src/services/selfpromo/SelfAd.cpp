@@ -8,25 +8,13 @@
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Random.h"
+#include "services/Utils.h"
 #include "services/selfpromo/AssetDownloader.h"
 #include "shell/Messenger.h"
 
 namespace {
 
-std::vector<std::string> SplitComma(const std::string& s) {
-    std::vector<std::string> out;
-    std::string cur;
-    for (char c : s) {
-        if (c == ',') {
-            out.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    out.push_back(cur);
-    return out;
-}
+std::vector<std::string> SplitComma(const std::string& s) { return Utils::Split(s, ','); }
 
 // A priority part that is not a whole number counts as 1.
 int Priority(const std::vector<std::string>& parts) {
