@@ -86,6 +86,10 @@ int RunGame(const AppOptions& options) {
     // Headless runs pass calendar time at the pace of the game's own time.
     if (options.headless) WallClock::SetTickSource([&engine] { return engine.UnscaledTime(); });
     if (options.clockGiven) WallClock::Set(options.clock);
+    // Whichever way this run ends, the clock no longer ticks with its engine.
+    struct ClockReset {
+        ~ClockReset() { WallClock::Reset(); }
+    } clockReset;
     Http().Attach(engine);
 
     std::unique_ptr<Window> window;
@@ -149,6 +153,5 @@ int RunGame(const AppOptions& options) {
     engine.UnloadScene();
     engine.FlushDestroys();
     PrefStore::Reset();
-    WallClock::Reset();
     return code;
 }
