@@ -14,6 +14,7 @@
 #include "menus/UIMenuItem.h"
 #include "menus/UIScrollRectController.h"
 #include "menus/UIScrollRectVerticalController.h"
+#include "menus/UITipGuide.h"
 #include "play/endless/UIGameEndless.h"
 #include "services/AdLogicManager.h"
 #include "services/ads/AdSdk.h"
@@ -88,6 +89,11 @@ TEST_F(MenuSceneTest, PlayOpensTheLevelListAndEndlessSwitchesTheGameMode) {
     EXPECT_EQ(ctl->mGameMode, 0);
     EXPECT_TRUE(ctl->uiGameEndless->IsShow());
     EXPECT_FALSE(ctl->uiHome->IsShow());
+    // The first game of a profile opens the guide over the play screen; it goes, then the play screen
+    // is left, so neither takes the back key below.
+    if (ctl->uiGuide) ctl->uiGuide->Close(false);
+    ctl->uiGameEndless->Close(false);
+    Frames(2);
 
     // Back on the title, play is level mode again.
     ctl->uiHome->Show(false);

@@ -1,10 +1,9 @@
 #pragma once
 // The bottom edge of the level board: a ball touching it uses up a life.
-#include "engine/Physics.h"
 #include "engine/Registry.h"
+#include "play/UIDeadLineCheck.h"
 
-class UIBottomBorderCheckLevel : public engine::Component {
+class UIBottomBorderCheckLevel : public UIBottomBorderCheck {
 public:
-    void OnCollisionEnter2D(const engine::Collision2D& collision) override;
     static void Describe(engine::ComponentType<UIBottomBorderCheckLevel>&) {}
 };

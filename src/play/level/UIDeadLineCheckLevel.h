@@ -1,11 +1,12 @@
 #pragma once
-// The dead line above the shooter: a brick sliding into it loses the level, an item reaching it just
-// leaves the board without its reward.
-#include "engine/Physics.h"
+// The level dead line: a brick sliding into it loses the level (the shared dead line handles items).
 #include "engine/Registry.h"
+#include "play/UIDeadLineCheck.h"
 
-class UIDeadLineCheckLevel : public engine::Component {
+class UIDeadLineCheckLevel : public UIDeadLineCheck {
 public:
-    void OnTriggerEnter2D(engine::Collider2D* other) override;
     static void Describe(engine::ComponentType<UIDeadLineCheckLevel>&) {}
+
+protected:
+    void OnBrickAtLine(NewBrick& brick) override;
 };
