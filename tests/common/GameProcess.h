@@ -74,6 +74,15 @@ public:
         if (fromChild_) fclose(fromChild_);
     }
     bool Running() const { return toChild_ && fromChild_; }
+    // Ends the game at once, as a crash or the phone killing the app would (nothing is saved on the way).
+    void Kill() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            int status = 0;
+            waitpid(pid_, &status, 0);
+            pid_ = -1;
+        }
+    }
 
     // Sends one command and returns its answer (an object with "ok"; {"ok":false,"error":"eof"} if the
     // game ended).
