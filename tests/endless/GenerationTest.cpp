@@ -129,6 +129,8 @@ TEST(EndlessGeneration, BrickCountFollowsTheTableAndTheKeepingUpBonus) {
         {"floor index 6, nothing broken", 6, 2, 2, 1, 2},
         {"floor index 6, over an empty start (0 / 0)", 6, 0, 0, 2, 3},
         {"a positive count over 0 gives no bonus", 6, 1, 0, 1, 2},
+        {"a game from checkpoint 7: the floor below is empty", 6, 0, 3, 2, 3},
+        {"a game from checkpoint 40: the floor below is empty", 39, 0, 2, 3, 3},
         {"exactly half left: no bonus", 40, 2, 4, 2, 2},
         {"under half left: bonus", 40, 1, 4, 3, 3},
         {"floor index 51", 51, 3, 3, 2, 3},
