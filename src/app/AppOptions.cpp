@@ -92,6 +92,13 @@ const AppOptionSpec kOptions[] = {
              return Fail(e, "--clock needs a local date and time like 2027-01-05T09:00:00");
          return o.clockGiven = true;
      }},
+    {"--editor", nullptr, "open the level editor instead of the game",
+     [](AppOptions& o, const char*, std::string&) { return o.editor = true; }},
+    {"--editor-out", "DIR", "folder the editor appends its level files to (default Level in the data folder)",
+     [](AppOptions& o, const char* v, std::string& e) {
+         if (!*v) return Fail(e, "--editor-out needs a folder");
+         return o.editorOut = v, true;
+     }},
 };
 
 // The automation commands, one per line, for the help text.
@@ -101,7 +108,8 @@ const char* const kAutomationCommands[][2] = {
     {R"({"cmd":"tree"[,"path":P]})", "every active node below the root or P"},
     {R"({"cmd":"tap","path":P} or "x":X,"y":Y)", "press and release as a finger would"},
     {R"({"cmd":"pointer","phase":"down|move|up","x":X,"y":Y})", "one pointer event"},
-    {R"({"cmd":"key","key":"back"})", "the back key"},
+    {R"({"cmd":"key","key":K})", "back, or an editing key of the focused text field (backspace, enter...)"},
+    {R"({"cmd":"text","text":T})", "type T into the focused text field"},
     {R"({"cmd":"top"})", "the top view and its pop-ups"},
     {R"({"cmd":"state"})", "mode, pack, level, coins and the play screen's state"},
     {R"({"cmd":"pref","key":K})", "the raw saved text under K"},
@@ -158,5 +166,7 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& out, std::string& error)
         if (!spec->apply(out, value, error)) return false;
     }
     if (out.automation) out.headless = true;
+    // The editor's scene is the game's with the editor opening in place of the home screen.
+    if (out.editor) out.scene = "Scenes/Editor";
     return true;
 }

@@ -21,6 +21,8 @@ struct AppOptions {
     std::string safeArea;                   // "top,bottom[,left,right]" insets emulating a notch
     std::string ads;                        // "test[:settings]" or "none"; empty: by platform
     std::string configUrl;                  // remote ad configuration table; empty: the settings asset's
+    bool editor = false;                    // the level editor instead of the game
+    std::string editorOut;                  // empty: "Level" in the data directory
 };
 
 // One command-line option: the parser and the usage text both read this table, so a new option is one

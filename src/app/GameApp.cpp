@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 
+#include <filesystem>
 #include <iostream>
 
+#include "editor/UIEdit.h"
 #include "engine/Audio.h"
 #include "engine/Automation.h"
 #include "engine/DataDir.h"
@@ -123,6 +125,10 @@ int RunGame(const AppOptions& options) {
     }
     EventSystem::Install(engine);
 
+    if (options.editor && !options.editorOut.empty()) {
+        std::error_code ec;  // a later change of the working directory must not move the editor's files
+        UIEdit::SetOutputFolder(std::filesystem::absolute(options.editorOut, ec).string());
+    }
     if (Res().Exists(options.scene, ResourceKind::Template)) {
         std::string error;
         if (!Instantiate(options.scene, engine.SceneRoot(), &error))

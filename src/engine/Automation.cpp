@@ -1,10 +1,12 @@
 #include "engine/Automation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
 #include "engine/Engine.h"
 #include "engine/Graphic.h"
+#include "engine/InputField.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "engine/WallClock.h"
@@ -149,8 +151,33 @@ Json Automation::Handle(const std::string& line) {
         if (name == "tap") return Tap(cmd);
         if (name == "pointer") return Pointer(cmd);
         if (name == "key") {
-            if (!cmd.contains("key") || cmd["key"] != "back") return Error("only the back key is supported");
-            engine_.GetInput().InjectBackKey();
+            if (!cmd.contains("key") || !cmd["key"].is_string()) return Error("expected a key name");
+            const std::string key = cmd["key"].get<std::string>();
+            // Editing keys go to the focused text field, as the window sends them.
+            static const std::pair<const char*, InputField::Key> kEditKeys[] = {
+                {"backspace", InputField::Key::Backspace}, {"delete", InputField::Key::Delete},
+                {"left", InputField::Key::Left},           {"right", InputField::Key::Right},
+                {"home", InputField::Key::Home},           {"end", InputField::Key::End},
+                {"enter", InputField::Key::Enter},         {"escape", InputField::Key::Escape}};
+            if (key != "back") {
+                auto it = std::find_if(std::begin(kEditKeys), std::end(kEditKeys),
+                                       [&](const auto& k) { return key == k.first; });
+                if (it == std::end(kEditKeys)) return Error("unknown key: " + key);
+                InputField* field = InputField::Focused();
+                if (!field) return Error("no text field has the focus");
+                field->ProcessKey(it->second);
+            } else {
+                engine_.GetInput().InjectBackKey();
+            }
+            engine_.RunFrame(Engine::kHeadlessFrame);
+            return TimeAnswer();
+        }
+        if (name == "text") {
+            // Typing into the focused text field.
+            if (!cmd.contains("text") || !cmd["text"].is_string()) return Error("expected a string text");
+            InputField* field = InputField::Focused();
+            if (!field) return Error("no text field has the focus");
+            field->SubmitText(cmd["text"].get<std::string>());
             engine_.RunFrame(Engine::kHeadlessFrame);
             return TimeAnswer();
         }

@@ -10,6 +10,7 @@
 #include "data/DataStatistics.h"
 #include "data/DataUser.h"
 #include "data/LevelDatabase.h"
+#include "editor/UIEdit.h"
 #include "engine/Automation.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -254,6 +255,10 @@ engine::Task UIControl::StartUp() {
 }
 
 void UIControl::OnLoadingComplete() {
+    if (uiEdit) {
+        uiEdit->Show(true);
+        return;
+    }
     if (uiHome) {
         Ref<UIControl> self = this;
         uiHome->SetAfterShowCallback([self] {
@@ -546,6 +551,7 @@ nlohmann::json UIControl::StateAnswer() const {
     } else if (uiGameEndless && uiGameEndless->node()->ActiveInHierarchy()) {
         a["play"] = uiGameEndless->StateAnswer();
     }
+    if (uiEdit && uiEdit->node()->ActiveInHierarchy()) a["editor"] = uiEdit->StateAnswer();
     return a;
 }
 
@@ -560,6 +566,7 @@ void UIControl::Describe(engine::ComponentType<UIControl>& t) {
     t.Field("uiSkin", &UIControl::uiSkin);
     t.Field("uiGameEndless", &UIControl::uiGameEndless);
     t.Field("uiGameLevel", &UIControl::uiGameLevel);
+    t.Field("uiEdit", &UIControl::uiEdit);
 }
 
 PELLORIA_COMPONENT(UIControl);

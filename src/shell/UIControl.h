@@ -38,6 +38,7 @@ class UITipProp;
 class UITipDrag;
 class UITipSkinPayConfirm;
 class UITipPayConfirm;
+class UIEdit;
 
 class UIControl : public engine::Component {
 public:
@@ -56,6 +57,8 @@ public:
     engine::Ref<UISkin> uiSkin;
     engine::Ref<UIGameEndless> uiGameEndless;
     engine::Ref<UIGameLevel> uiGameLevel;
+    // The level editor: set only in the editor's scene, where it opens instead of the home screen.
+    engine::Ref<UIEdit> uiEdit;
 
     // ---- pop-ups: empty until opened, empty again once the pop-up has closed (it destroys itself).
     // Kinds whose class the controller needs nothing of are held as plain pop-ups.

@@ -16,7 +16,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import skins  # noqa: E402
 
 MODULES = [skins]
-for name in ('bricks', 'items', 'ui'):
+for name in ('bricks', 'items', 'ui', 'editor'):
     if os.path.exists(os.path.join(os.path.dirname(os.path.abspath(__file__)), name + '.py')):
         MODULES.append(__import__(name))
 

@@ -294,7 +294,8 @@ void UIGameLevel::GameWin() {
     auto* progress = DataProgress::Instance();
     const DataGameLevel* stored = progress ? progress->GetDataGameLevel(pack, index) : nullptr;
     mBestScore = std::max(score, stored ? stored->level_score : 0);
-    if (progress) progress->CompleteGameLevel(pack, index, stars, mBestScore);
+    // A grid being play-tested is not the catalogue level whose place it borrows.
+    if (progress && !IsPlayTest()) progress->CompleteGameLevel(pack, index, stars, mBestScore);
     gUIControl->ShowLevelWin();
     SendLevelProgress(LevelEvent::Finish, std::to_string(LevelNumber()));
 }
@@ -357,6 +358,14 @@ void UIGameLevel::CreateFakerBall(NewBall* ball) {
 }
 
 QZView* UIGameLevel::QuitView() const { return gUIControl ? static_cast<QZView*>(gUIControl->uiLevel.get()) : nullptr; }
+
+void UIGameLevel::JumpTo(QZView* targetdialog) {
+    if (mPlayTestReturn) {
+        targetdialog = mPlayTestReturn.get();
+        mPlayTestReturn = nullptr;
+    }
+    UIDialog::JumpTo(targetdialog);
+}
 
 void UIGameLevel::GameRetry() {
     GameGiveUp();

@@ -109,6 +109,12 @@ public:
     void GameBackHome(bool) override { GameBackHome(); }
     QZView* QuitView() const override;
 
+    // ---- play-testing a grid from the level editor: the win saves no progress, and every way out of
+    // the screen leads back to `returnTo` instead (once; the next jump away ends the test).
+    void StartPlayTest(QZView* returnTo) { mPlayTestReturn = returnTo; }
+    bool IsPlayTest() const { return bool(mPlayTestReturn); }
+    void JumpTo(QZView* targetdialog) override;
+
     // ---- buttons
     void PauseGame();
     void FallDownBalls();
@@ -156,4 +162,5 @@ private:
     void SendLevelEvent(const std::string& name);
 
     engine::TaskHandle mBannerCoroutine, mFirstStarCoroutine, mResultCoroutine;
+    engine::Ref<QZView> mPlayTestReturn;
 };

@@ -89,6 +89,8 @@ void UILevelLose::ConfirmContinue() {
 
 void UILevelLose::SkipLevel() {
     if (!mDialogButtonClickReady || !gUIControl) return;
+    // A play-tested grid has no next level: skipping it goes back to the editor, free of charge.
+    if (UIGameLevel* play = PlayScreen(); play && play->IsPlayTest()) return BackHome();
     engine::Ref<UILevelLose> self = this;
     gUIControl->ShowPayConfirm("Skip This Level!", kSkipPrice, [self] {
         if (self) self->ConfirmSkip();
