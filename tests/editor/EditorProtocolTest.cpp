@@ -191,4 +191,42 @@ TEST(EditorProtocol, PaintSaveThenPlayTheGridAndComeBackToIt) {
     fs::remove_all(data, ec);
 }
 
+// Leaving a play-test through the pause pop-up, by either of its ways out, also comes back to the grid;
+// a second Play is a play-test again.
+TEST(EditorProtocol, PauseHomeAndQuitLeadBackToTheEditor) {
+    const std::string data = testing_support::MakeTempDir("pelloria-editor-pause");
+    ASSERT_FALSE(data.empty());
+    Editor ed(data + "/profile", (fs::path(data) / "authored").string());
+    ASSERT_TRUE(ed.WaitTop("UIEdit"));
+    ed.TypeInto("Rows", "1");
+    ASSERT_TRUE(ed.Tap(kEdit + "/Inputs/Create"));
+    ASSERT_TRUE(ed.Tool(-3));
+    ed.TypeInto("Rank", "4");
+    ASSERT_TRUE(ed.Cell(2));
+    const Json grid = ed.Editing()["types"];
+    ASSERT_EQ(grid[2], -3);
+
+    for (const char* way : {"BackHome", "Quit"}) {
+        SCOPED_TRACE(way);
+        ASSERT_TRUE(ed.Tap(kEdit + "/Buttons/Play"));
+        ASSERT_TRUE(ed.WaitTop("UIGameLevel", 5) || ed.Top() == "UITipGuide") << ed.Top();
+        ed.Seconds(1);
+        // The first game's guide is closed by back; then back pauses.
+        for (int i = 0; i < 10 && ed.Top() != "UIGameLevel"; ++i) {
+            ed.Send({{"cmd", "key"}, {"key", "back"}});
+            ed.Seconds(0.5);
+        }
+        ed.Send({{"cmd", "key"}, {"key", "back"}});
+        ASSERT_TRUE(ed.WaitTop("UIPause", 3));
+        ed.Seconds(1);
+        ASSERT_TRUE(ed.Tap("Main/Canvas/UIPause/Box/" + std::string(way)));
+        ASSERT_TRUE(ed.WaitTop("UIEdit")) << ed.Top();
+        EXPECT_EQ(ed.Editing()["types"], grid);
+    }
+    ed.Send({{"cmd", "quit"}});
+    EXPECT_EQ(ed.process.Wait(), 0);
+    std::error_code ec;
+    fs::remove_all(data, ec);
+}
+
 }  // namespace
