@@ -229,4 +229,66 @@ TEST(EditorProtocol, PauseHomeAndQuitLeadBackToTheEditor) {
     fs::remove_all(data, ec);
 }
 
+// A lost play-test: the continue offer runs out, and Skip on the lose pop-up goes back to the editor
+// at once, with no payment asked and no move on to the catalogue level after the borrowed one.
+TEST(EditorProtocol, LostPlayTestSkipsBackToTheEditor) {
+    const std::string data = testing_support::MakeTempDir("pelloria-editor-lose");
+    ASSERT_FALSE(data.empty());
+    Editor ed(data + "/profile", (fs::path(data) / "authored").string());
+    ASSERT_TRUE(ed.WaitTop("UIEdit"));
+    // A column of bricks too strong for one ball: it walks down to the dead line.
+    ed.TypeInto("Rows", "12");
+    ASSERT_TRUE(ed.Tap(kEdit + "/Inputs/Create"));
+    ASSERT_TRUE(ed.Tool(1));
+    ed.TypeInto("Rank", "999");
+    // The grid starts scrolled to its bottom: the last rows are in view.
+    for (int row = 11; row >= 5; --row) ASSERT_TRUE(ed.Cell(row * 9 + 4)) << row;
+    ed.TypeInto("Balls", "1");
+    ASSERT_EQ(ed.Editing()["bricks"], 7);
+    const Json before = ed.Send({{"cmd", "state"}});
+    const Json achievementsBefore = ed.Send({{"cmd", "pref"}, {"key", "DataGameModesName"}})["value"];
+
+    ASSERT_TRUE(ed.Tap(kEdit + "/Buttons/Play"));
+    ed.Seconds(1.5);
+    for (int i = 0; i < 10 && ed.Top() != "UIGameLevel"; ++i) {
+        ed.Send({{"cmd", "key"}, {"key", "back"}});
+        ed.Seconds(0.5);
+    }
+    ASSERT_EQ(ed.Top(), "UIGameLevel");
+    bool lost = false;
+    for (int poll = 0, shots = 0; poll < 3000 && !lost && shots < 60; ++poll) {
+        const std::string top = ed.Top();
+        if (top == "UILevelContinue" || top == "UILevelLose") {
+            lost = true;
+            break;
+        }
+        Json s = ed.Send({{"cmd", "state"}});
+        if (!s.contains("play") || !s["play"].value("canAim", false)) {
+            ed.Seconds(0.25);
+            continue;
+        }
+        const float x = s["play"]["gun"][0].get<float>() + 200, y = s["play"]["gun"][1].get<float>() + 300;
+        ed.Send({{"cmd", "pointer"}, {"phase", "down"}, {"x", x}, {"y", y}});
+        ed.Send({{"cmd", "pointer"}, {"phase", "move"}, {"x", x}, {"y", y + 2}});
+        ed.Send({{"cmd", "pointer"}, {"phase", "up"}, {"x", x}, {"y", y + 2}});
+        ++shots;
+        ed.Seconds(0.5);
+    }
+    ASSERT_TRUE(lost);
+    ASSERT_TRUE(ed.WaitTop("UILevelLose", 20)) << ed.Top();
+    ed.Seconds(1);
+    ASSERT_TRUE(ed.Tap("Main/Canvas/UILevelLose/Box/Skip"));
+    ASSERT_TRUE(ed.WaitTop("UIEdit")) << ed.Top();
+    const Json after = ed.Send({{"cmd", "state"}});
+    EXPECT_EQ(after["coins"], before["coins"]);
+    EXPECT_EQ(after["pack"], 0);
+    EXPECT_EQ(after["level"], 0);  // level 1's slot, where the grid was played
+    EXPECT_EQ(after["editor"]["types"], before["editor"]["types"]);
+    EXPECT_EQ(ed.Send({{"cmd", "pref"}, {"key", "DataGameModesName"}})["value"], achievementsBefore);
+    ed.Send({{"cmd", "quit"}});
+    EXPECT_EQ(ed.process.Wait(), 0);
+    std::error_code ec;
+    fs::remove_all(data, ec);
+}
+
 }  // namespace
