@@ -26,6 +26,7 @@ struct State {
     SafeAreaInsets insets;
     std::function<void(bool)> textInput;
     bool textInputActive = false;
+    std::vector<std::function<void(bool)>> pauseListeners;
 };
 
 std::mutex gMutex;
@@ -120,6 +121,20 @@ void Platform::SendToBackground() {
         hook();
     else
         LogInfo("platform: send to background (no window, nothing to minimise)");
+}
+
+void Platform::AddApplicationPauseListener(std::function<void(bool paused)> listener) {
+    std::lock_guard lock(gMutex);
+    if (listener) S().pauseListeners.push_back(std::move(listener));
+}
+
+void Platform::NotifyApplicationPause(bool paused) {
+    std::vector<std::function<void(bool)>> listeners;
+    {
+        std::lock_guard lock(gMutex);
+        listeners = S().pauseListeners;
+    }
+    for (auto& l : listeners) l(paused);
 }
 
 // ---------------------------------------------------------------- URL opener

@@ -45,6 +45,11 @@ public:
     static void SendToBackground();
     static void SetSendToBackgroundHook(std::function<void()> hook);
 
+    // ---- the app going to and coming back from the background (the window minimised or restored; on
+    // the phone, the system's own notice). Listeners run on the main thread, in the order added.
+    static void AddApplicationPauseListener(std::function<void(bool paused)> listener);
+    static void NotifyApplicationPause(bool paused);
+
     // ---- URL opener. Accepts http, https, mailto and market addresses only (scheme in any case);
     // http/https need a host; no control characters. Rejections are logged and return false.
     static bool OpenURL(std::string_view url);

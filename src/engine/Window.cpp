@@ -119,9 +119,26 @@ bool Window::HandleEvent(const SDL_Event& ev) {
         case SDL_APP_TERMINATING:
             eng->RequestQuit();
             return true;
+        case SDL_APP_WILLENTERBACKGROUND:
+            Platform::NotifyApplicationPause(true);
+            return true;
+        case SDL_APP_DIDENTERFOREGROUND:
+            Platform::NotifyApplicationPause(false);
+            return true;
         case SDL_WINDOWEVENT:
             if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_RESIZED) {
                 UpdateScreenSize();
+                return true;
+            }
+            // On the desktop, minimising is going to the background.
+            if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                minimized_ = true;
+                Platform::NotifyApplicationPause(true);
+                return true;
+            }
+            if (ev.window.event == SDL_WINDOWEVENT_RESTORED && minimized_) {
+                minimized_ = false;
+                Platform::NotifyApplicationPause(false);
                 return true;
             }
             if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {

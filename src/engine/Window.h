@@ -56,6 +56,7 @@ private:
     Engine* engine_ = nullptr;
     std::shared_ptr<Window*> self_;
     bool mouseHeld_[3] = {};
+    bool minimized_ = false;  // restored from a minimise: back from the background
 };
 
 }  // namespace engine

@@ -44,7 +44,13 @@ void AdLogicManager::Init(engine::Node* canvas) {
     QZLog::Debug("Init AnalyticsManager");
     TallyoAnalytics::TALLYO_APPKEY = settings.tallyoAppKey;
     TallyoAnalytics::TALLYO_CHANNELID = settings.tallyoChannel;
-    if (auto* analytics = AnalyticsManager::Instance()) analytics->InitForGame();
+    if (auto* analytics = AnalyticsManager::Instance()) {
+        analytics->InitForGame();
+        engine::Ref<AnalyticsManager> backEnds = analytics;
+        engine::Platform::AddApplicationPauseListener([backEnds](bool paused) {
+            if (backEnds) backEnds->OnApplicationPause(paused);
+        });
+    }
 
     QZLog::Debug("Init AdConfig");
     if (auto* config = AdConfig::Instance()) config->Init();

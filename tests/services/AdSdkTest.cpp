@@ -386,3 +386,27 @@ TEST_F(NetworkTest, TestInterstitialClosesAfterItsCountDown) {
     Seconds(1);
     EXPECT_TRUE(sdk->Adapter("osprey")->IsInterstitialLoaded());  // the next one
 }
+
+// The platform's notice that the app went away and came back reaches the ad layer: back after the
+// configured minutes, an interstitial.
+TEST_F(NetworkTest, ReturnFromTheBackgroundShowsAnInterstitial) {
+    Start({{"ad_provider", "kestrel=1"},
+           {"app_opts", "resume_ad=1"},
+           {"ad_opts", "full_on=1"},
+           {"full_opts", "kestrel_f=1"},
+           {"full_opts_extra", "video_menu=10;delay=0;times=0"},
+           {"kestrel_ids", "kestrel_f=unit-f"}});
+    Seconds(1);
+    auto now = std::chrono::system_clock::now();
+    sdk->clock = [&] { return now; };
+    engine::Platform::NotifyApplicationPause(true);
+    now += std::chrono::minutes(3);
+    engine::Platform::NotifyApplicationPause(false);
+    Frames(2);
+    EXPECT_EQ(Overlay(), nullptr);
+    engine::Platform::NotifyApplicationPause(true);
+    now += std::chrono::minutes(11);
+    engine::Platform::NotifyApplicationPause(false);
+    Frames(2);
+    ASSERT_NE(Overlay(), nullptr);
+}

@@ -40,6 +40,10 @@ void AdSdk::Init(engine::Node* parent, Factory factory) {
     }
     isInited = true;
     pauseDT = clock();
+    engine::Ref<AdSdk> self = this;
+    engine::Platform::AddApplicationPauseListener([self](bool paused) {
+        if (self) self->OnApplicationPause(paused);
+    });
     StartTask(WaitForConfig());
 }
 
