@@ -213,3 +213,40 @@ TEST_F(StartupTest, UpgradePopUpByRedirectMode) {
         EXPECT_TRUE(run.FindComponentsOfType<QZCommonMsgDialog>().empty());
     }
 }
+
+// The settings after "--ads test:".
+TEST(TestAdSettingsText, ParsesOrSaysWhy) {
+    struct Case {
+        const char* text;
+        bool ok;
+        double delay;
+        int fail;
+        double video;
+    };
+    const Case cases[] = {
+        {"", true, 1.0, 0, 5.0},
+        {"delay=2.5;fail=3", true, 2.5, 3, 5.0},
+        {"fail=-1;video=12", true, 1.0, -1, 12.0},
+        {"skip=0", true, 1.0, 0, 5.0},
+        {"delay=x", false, 0, 0, 0},
+        {"delay=-1", false, 0, 0, 0},
+        {"fail=-2", false, 0, 0, 0},
+        {"fail=1.5", false, 0, 0, 0},
+        {"speed=2", false, 0, 0, 0},
+        {"delay", false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TestAdSettings s;
+        std::string error;
+        EXPECT_EQ(TestAdSettings::Parse(c.text, s, error), c.ok) << error;
+        if (!c.ok) {
+            EXPECT_FALSE(error.empty());
+            EXPECT_EQ(s.loadDelay, TestAdSettings{}.loadDelay);  // nothing half-applied
+            continue;
+        }
+        EXPECT_EQ(s.loadDelay, c.delay);
+        EXPECT_EQ(s.failLoads, c.fail);
+        EXPECT_EQ(s.videoSeconds, c.video);
+    }
+}
