@@ -27,6 +27,8 @@
 //   from the same state, so the turn it then plays is the one it looked at.
 #include "LevelBot.h"
 
+#include "../levelgen/Fingerprint.h"
+
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -89,10 +91,6 @@ struct Rng {
 uint64_t Hash(uint64_t h, uint64_t v) {
   Rng r(h ^ (v * 0xD1B54A32D192ED03ULL + 0x8CB92BA72F3D8DD7ULL));
   return r.Next();
-}
-uint64_t HashText(uint64_t h, const std::string& s) {
-  for (unsigned char c : s) h = (h ^ c) * 0x100000001B3ULL;
-  return Hash(h, s.size());
 }
 
 // The aim fan the shooter accepts, kept a little inside its clamp.
@@ -185,14 +183,7 @@ double WallNow() {
 // Levels
 
 uint64_t LevelSpec::Fingerprint() const {
-  uint64_t h = 0xCBF29CE484222325ULL;
-  h = Hash(h, static_cast<uint64_t>(id));
-  h = Hash(h, static_cast<uint64_t>(balls));
-  h = Hash(h, static_cast<uint64_t>(colourful));
-  h = Hash(h, static_cast<uint64_t>(maxValue));
-  h = HashText(h, type);
-  h = HashText(h, value);
-  return h >> 11;  // 53 bits: exact in a JSON number
+  return levelgen::LevelFingerprint(id, balls, colourful, maxValue, type, value);
 }
 
 Catalogue LoadCatalogue(const std::string& dir) {

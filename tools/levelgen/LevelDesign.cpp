@@ -53,6 +53,13 @@ bool IsBrickCode(int code) { return code == 1 || (code >= -4 && code <= -1) || (
 bool IsSpecialBrick(int code) { return code >= 15 && code <= 18; }
 bool IsItemCode(int code) { return code == 2 || code == 3 || (code >= 5 && code <= 14); }
 
+int RoundBalls(double n) {
+  int b = static_cast<int>(std::ceil(n));
+  if (b <= 20) return std::max(b, 3);
+  if (b <= 100) return (b + 4) / 5 * 5;
+  return (b + 9) / 10 * 10;
+}
+
 namespace {
 
 // ---------------------------------------------------------------------------------------------
@@ -839,13 +846,6 @@ void ComputeMaxValue(Level& level) {
     for (int v : row) level.maxValue = std::max(level.maxValue, v);
 }
 
-int RoundBalls(double n) {
-  int b = static_cast<int>(std::ceil(n));
-  if (b <= 20) return std::max(b, 3);
-  if (b <= 100) return (b + 4) / 5 * 5;
-  return (b + 9) / 10 * 10;
-}
-
 int MinimumBalls(const Level& level, double hitsPerBall) {
   int hi = 1;
   while (!Simulate(level, hi, hitsPerBall).won) {
@@ -1044,7 +1044,18 @@ SimResult Simulate(const Level& level, int balls, double hitsPerBall) {
 
 // ---------------------------------------------------------------------------------------------
 
-Level GenerateLevel(int id, uint64_t seed) {
+// The opening rows of a long level at `percent` strength: row r of the first kOpeningRows keeps
+// percent + (100 - percent) x r / kOpeningRows of its value, so the softening fades out upwards.
+static void SoftenOpening(Level& level, int percent) {
+  if (percent >= 100 || level.Rows() < kStartFloors) return;
+  for (int r = 0; r < kOpeningRows; ++r) {
+    int keep = percent + (100 - percent) * r / kOpeningRows;
+    for (int& v : level.value[r])
+      if (v > 0) v = std::max(1, (v * keep + 50) / 100);
+  }
+}
+
+Level GenerateLevel(int id, uint64_t seed, const Balance* balance) {
   if (id < 0 || id >= kLevelCount) throw std::out_of_range("level id");
   Rng rng(Mix(seed, static_cast<uint64_t>(id) + 1));
   Plan plan = MakePlan(id, rng);
@@ -1076,19 +1087,24 @@ Level GenerateLevel(int id, uint64_t seed) {
     scale *= 0.8;
   }
   if (minimum <= 0) throw std::logic_error("level " + std::to_string(id) + " cannot be won by the model");
+  if (balance) SoftenOpening(level, balance->opening);
   ComputeMaxValue(level);
   double floor = plan.pack == 0 && plan.index < 10 ? 12.0 - plan.index * 0.5 : 5.0; // first lessons
   level.ballCount = RoundBalls(std::max({static_cast<double>(minimum), 0.5 * level.maxValue, floor}));
   SimResult play = Simulate(level, level.ballCount);
   level.targetScore = std::max(30, static_cast<int>(play.score * 75 / 100 / 10 * 10));
+  // Play has the last word where it has spoken.
+  if (balance && balance->balls > 0) level.ballCount = balance->balls;
+  if (balance && balance->target > 0) level.targetScore = balance->target;
   Validate(level);
   return level;
 }
 
-std::vector<Level> GenerateAll(uint64_t seed) {
+std::vector<Level> GenerateAll(uint64_t seed, const BalanceTable& balance) {
   std::vector<Level> levels;
   levels.reserve(kLevelCount);
-  for (int id = 0; id < kLevelCount; ++id) levels.push_back(GenerateLevel(id, seed));
+  for (int id = 0; id < kLevelCount; ++id)
+    levels.push_back(GenerateLevel(id, seed, id < static_cast<int>(balance.size()) ? &balance[id] : nullptr));
   return levels;
 }
 

@@ -55,6 +55,8 @@ enum Code : int {
 bool IsBrickCode(int code);    // 1, -1..-4, 15..18
 bool IsSpecialBrick(int code); // 15..18
 bool IsItemCode(int code);     // 2, 3, 5..14
+// Ball counts as the catalogue writes them: at least 3, multiples of 5 above 20, of 10 above 100.
+int RoundBalls(double n);
 
 using Row = std::array<int, kColumns>;
 using ColourRow = std::array<uint32_t, kColumns>;
@@ -83,8 +85,22 @@ struct SimResult {
 // hitsPerBall scales how many brick hits one ball is assumed to make.
 SimResult Simulate(const Level& level, int balls, double hitsPerBall = 1.0);
 
-Level GenerateLevel(int id, uint64_t seed = kDefaultSeed);
-std::vector<Level> GenerateAll(uint64_t seed = kDefaultSeed);
+// What play settled for a level (tools/levelgen/LevelBalance.txt, made from the level bot's
+// results): its ball count, the strength of its opening rows in percent, and its target score.
+// A zero ball count or target leaves the model's choice.
+struct Balance {
+  int balls = 0;
+  int opening = 100;
+  int target = 0;
+  bool operator==(const Balance&) const = default;
+};
+using BalanceTable = std::vector<Balance>; // by level id; may be shorter than the catalogue
+
+// Rows of a long level that start on screen near the dead line and take the opening strength.
+constexpr int kOpeningRows = 4;
+
+Level GenerateLevel(int id, uint64_t seed = kDefaultSeed, const Balance* balance = nullptr);
+std::vector<Level> GenerateAll(uint64_t seed = kDefaultSeed, const BalanceTable& balance = {});
 
 // One line of each resource (no line end).
 std::string ConfigLine(const Level& level);

@@ -1,16 +1,22 @@
-// levelgen [--out DIR] [--seed N] [--show ID]...
-// Writes the level text resources (default: the source tree's resources/Level) and prints a
-// per-pack summary; --show prints levels as text instead of writing anything.
-#include "LevelDesign.h"
-
+// levelgen [--out DIR] [--seed N] [--balance FILE] [--rebalance RESULTS] [--report RESULTS]
+//          [--report-dir DIR] [--show ID]...
+// Writes the level text resources (default: the source tree's resources/Level) from the design and
+// the balance table (default: tools/levelgen/LevelBalance.txt) and prints a per-pack summary.
+//   --rebalance RESULTS  first makes the next balance table from the level bot's results and saves it
+//   --report RESULTS     writes the balance report (default: docs/levels) for the catalogue written
+//   --show ID            prints levels as text instead of writing anything
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
 
+#include "Balance.h"
+#include "LevelDesign.h"
+
 int main(int argc, char** argv) {
-  std::string out = LEVELGEN_DEFAULT_OUT;
+  std::string out = LEVELGEN_DEFAULT_OUT, balancePath = LEVELGEN_DEFAULT_BALANCE, reportDir = LEVELGEN_DEFAULT_REPORT;
+  std::string rebalance, report;
   uint64_t seed = levelgen::kDefaultSeed;
   std::vector<int> show;
   for (int i = 1; i < argc; ++i) {
@@ -19,9 +25,15 @@ int main(int argc, char** argv) {
     try {
       if (arg == "--out" && hasValue) out = argv[++i];
       else if (arg == "--seed" && hasValue) seed = std::stoull(argv[++i], nullptr, 0);
+      else if (arg == "--balance" && hasValue) balancePath = argv[++i];
+      else if (arg == "--rebalance" && hasValue) rebalance = argv[++i];
+      else if (arg == "--report" && hasValue) report = argv[++i];
+      else if (arg == "--report-dir" && hasValue) reportDir = argv[++i];
       else if (arg == "--show" && hasValue) show.push_back(std::stoi(argv[++i]));
       else {
-        std::fprintf(stderr, "usage: levelgen [--out DIR] [--seed N] [--show ID]...\n");
+        std::fprintf(stderr,
+                     "usage: levelgen [--out DIR] [--seed N] [--balance FILE] [--rebalance RESULTS] [--report RESULTS]\n"
+                     "                [--report-dir DIR] [--show ID]...\n");
         return 2;
       }
     } catch (const std::exception&) {
@@ -30,18 +42,51 @@ int main(int argc, char** argv) {
     }
   }
   try {
+    std::string error;
+    levelgen::BalanceTable table;
+    if (!levelgen::ReadBalance(balancePath, table, error)) {
+      std::fprintf(stderr, "levelgen: %s\n", error.c_str());
+      return 1;
+    }
     if (!show.empty()) {
-      for (int id : show) std::fputs(levelgen::AsciiView(levelgen::GenerateLevel(id, seed)).c_str(), stdout);
+      for (int id : show) {
+        const levelgen::Balance* b = id >= 0 && id < static_cast<int>(table.size()) ? &table[id] : nullptr;
+        std::fputs(levelgen::AsciiView(levelgen::GenerateLevel(id, seed, b)).c_str(), stdout);
+      }
       return 0;
     }
-    std::vector<levelgen::Level> levels = levelgen::GenerateAll(seed);
-    std::string error;
+    std::vector<levelgen::Level> levels = levelgen::GenerateAll(seed, table);
+    if (!rebalance.empty()) {
+      auto results = levelgen::ReadResults(rebalance, error);
+      if (results.empty()) {
+        std::fprintf(stderr, "levelgen: %s\n", error.c_str());
+        return 1;
+      }
+      levelgen::RebalanceStats stats;
+      table = levelgen::Rebalance(levels, table, results, stats);
+      if (!levelgen::WriteBalance(balancePath, table, error)) {
+        std::fprintf(stderr, "levelgen: %s\n", error.c_str());
+        return 1;
+      }
+      std::printf("rebalanced: %d levels with results, %d lost by the skilled player; changed %d ball counts, "
+                  "%d openings, %d targets\n",
+                  stats.played, stats.skilledLosses, stats.ballChanges, stats.openingChanges, stats.targetChanges);
+      levels = levelgen::GenerateAll(seed, table);
+    }
     if (!levelgen::WriteResources(out, levelgen::Render(levels), error)) {
       std::fprintf(stderr, "levelgen: %s\n", error.c_str());
       return 1;
     }
     std::fputs(levelgen::Summary(levels).c_str(), stdout);
     std::printf("wrote %d levels to %s\n", static_cast<int>(levels.size()), out.c_str());
+    if (!report.empty()) {
+      auto results = levelgen::ReadResults(report, error);
+      if (results.empty() || !levelgen::WriteReport(reportDir, levels, table, results, error)) {
+        std::fprintf(stderr, "levelgen: %s\n", error.c_str());
+        return 1;
+      }
+      std::printf("wrote the balance report to %s\n", reportDir.c_str());
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "levelgen: %s\n", e.what());
     return 1;

@@ -1,0 +1,366 @@
+#include "Balance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "Fingerprint.h"
+#include "Plot.h"
+
+namespace levelgen {
+
+namespace {
+
+bool WriteText(const std::filesystem::path& path, const std::string& text, std::string& error) {
+  std::filesystem::path tmp = path;
+  tmp += ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!out) {
+      error = "cannot write " + tmp.string();
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, path, ec);
+  if (ec) {
+    error = "cannot replace " + path.string() + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+int Rows(const Level& l) { return l.Rows(); }
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Files
+
+std::vector<PlayResult> ReadResults(const std::string& path, std::string& error) {
+  std::vector<PlayResult> out(kLevelCount);
+  std::ifstream in(path);
+  if (!in) {
+    error = path + ": cannot be read";
+    return {};
+  }
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (line.empty()) continue;
+    try {
+      auto j = nlohmann::json::parse(line);
+      PlayResult r;
+      r.level = j.at("level").get<int>();
+      r.fingerprint = j.at("fingerprint").get<uint64_t>();
+      r.balls = j.at("balls").get<int>();
+      r.target = j.at("target").get<int>();
+      r.rows = j.at("rows").get<int>();
+      r.skilledWon = j.at("skilled_won").get<bool>();
+      r.skilledScore = j.at("skilled_score").get<int>();
+      r.skilledTurns = j.at("skilled_turns").get<int>();
+      r.skilledBallsLeft = j.at("skilled_balls_left").get<int>();
+      r.casualGames = j.at("casual_games").get<int>();
+      r.casualWinRate = j.at("casual_win_rate").get<double>();
+      r.earlyLossRate = j.at("casual_early_loss_rate").get<double>();
+      r.scoreP10 = j.at("casual_score_p10").get<int>();
+      r.scoreP50 = j.at("casual_score_p50").get<int>();
+      r.scoreP90 = j.at("casual_score_p90").get<int>();
+      r.medianTurns = j.at("casual_median_turns").get<double>();
+      r.simSeconds = j.at("sim_s").get<double>();
+      r.wallSeconds = j.at("wall_s").get<double>();
+      if (r.level < 0 || r.level >= kLevelCount) throw std::out_of_range("level id");
+      out[r.level] = r;
+    } catch (const std::exception& e) {
+      error = path + ":" + std::to_string(number) + ": " + e.what();
+      return {};
+    }
+  }
+  return out;
+}
+
+bool ReadBalance(const std::string& path, BalanceTable& table, std::string& error) {
+  table.clear();
+  std::ifstream in(path);
+  if (!in) return true; // no table yet: the model's choices
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (line.empty() || line[0] == '#') continue;
+    int id = 0;
+    Balance b;
+    char tail = 0;
+    if (std::sscanf(line.c_str(), "%d,%d,%d,%d%c", &id, &b.balls, &b.opening, &b.target, &tail) != 4 ||
+        id != static_cast<int>(table.size()) || b.balls < 0 || b.opening < 1 || b.opening > 100 || b.target < 0) {
+      error = path + ":" + std::to_string(number) + ": expected \"id,balls,opening,target\" for level " +
+              std::to_string(table.size());
+      return false;
+    }
+    table.push_back(b);
+  }
+  return true;
+}
+
+bool WriteBalance(const std::string& path, const BalanceTable& table, std::string& error) {
+  std::string text = "# level id, ball count, opening rows strength (percent), target score: made by levelgen --rebalance\n";
+  for (size_t i = 0; i < table.size(); ++i)
+    text += std::to_string(i) + "," + std::to_string(table[i].balls) + "," + std::to_string(table[i].opening) + "," +
+            std::to_string(table[i].target) + "\n";
+  return WriteText(path, text, error);
+}
+
+uint64_t FingerprintOf(const Level& level) {
+  return LevelFingerprint(level.id, level.ballCount, level.colourful, level.maxValue, TypeLine(level), ValueLine(level));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The design and the rules
+
+double DesignedWinRate(int id) {
+  if (id < 9) return 0.95;
+  const int pack = id / kPackSize, index = id % kPackSize;
+  double rate = 0.95 - 0.065 * (pack + index / 99.0);
+  if (index % 10 == 9) rate -= 0.15;
+  return std::clamp(rate, 0.1, 0.95);
+}
+
+BalanceTable Rebalance(const std::vector<Level>& levels, const BalanceTable& current,
+                       const std::vector<PlayResult>& results, RebalanceStats& stats) {
+  stats = {};
+  BalanceTable next;
+  for (const Level& level : levels) {
+    Balance b = level.id < static_cast<int>(current.size()) ? current[level.id] : Balance{};
+    if (b.balls <= 0) b.balls = level.ballCount;
+    if (b.target <= 0) b.target = level.targetScore;
+    const PlayResult* r = level.id < static_cast<int>(results.size()) ? &results[level.id] : nullptr;
+    if (!r || r->level != level.id || r->fingerprint != FingerprintOf(level)) {
+      next.push_back(b);
+      continue;
+    }
+    ++stats.played;
+    const Balance before = b;
+    if (!r->skilledWon) {
+      ++stats.skilledLosses;
+      b.balls = RoundBalls(std::max(b.balls + 1.0, b.balls * 1.3));
+    } else {
+      bool opening = false;
+      if (Rows(level) >= kStartFloors && r->earlyLossRate > kEarlyLossLimit && b.opening > 10) {
+        b.opening = std::max(10, b.opening * 6 / 10);
+        opening = true;
+      }
+      double err = DesignedWinRate(level.id) - r->casualWinRate;
+      if (std::abs(err) > kWinRateTolerance) {
+        double factor = std::clamp(std::exp(1.6 * err), 0.6, 1.8);
+        if (opening && factor > 1) factor = std::sqrt(factor);
+        int balls = factor > 1 ? RoundBalls(b.balls * factor) : RoundBalls(b.balls * factor);
+        // Rounding must not swallow the step: move at least one count.
+        if (factor > 1 && balls <= b.balls) balls = RoundBalls(b.balls + 1.0);
+        if (factor < 1 && balls >= b.balls && b.balls > 3) {
+          int down = b.balls - 1;
+          while (down > 3 && RoundBalls(down) >= b.balls) --down;
+          balls = RoundBalls(down);
+        }
+        b.balls = std::max(3, balls);
+      }
+      b.target = std::max(30, std::max(r->skilledScore, r->scoreP90) / 10 * 10);
+    }
+    stats.ballChanges += b.balls != before.balls;
+    stats.openingChanges += b.opening != before.opening;
+    stats.targetChanges += b.target != before.target;
+    next.push_back(b);
+  }
+  return next;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The report
+
+namespace {
+
+const char* const kPackNames[10] = {"SIMPLE",   "NORMAL",   "REGULAR",   "MEDIUM", "CHALLENGE",
+                                    "DIFFICULT", "ADVANCED", "MARVELOUS", "EXPERT", "MASTER"};
+
+std::string Fixed(double v, int digits) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.*f", digits, v);
+  return buf;
+}
+
+bool Matches(const Level& l, const PlayResult& r) { return r.level == l.id && r.fingerprint == FingerprintOf(l); }
+
+} // namespace
+
+bool WriteReport(const std::string& dir, const std::vector<Level>& levels, const BalanceTable& table,
+                 const std::vector<PlayResult>& results, std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) {
+    error = "cannot create " + dir + ": " + ec.message();
+    return false;
+  }
+  auto opening = [&](int id) { return id < static_cast<int>(table.size()) ? table[id].opening : 100; };
+  auto result = [&](int id) -> const PlayResult* {
+    if (id >= static_cast<int>(results.size()) || !Matches(levels[id], results[id])) return nullptr;
+    return &results[id];
+  };
+
+  // results.csv
+  std::string csv =
+      "level,pack,rows,balls,opening,target,skilled_won,skilled_score,skilled_turns,skilled_balls_left,"
+      "casual_games,casual_win_rate,designed_win_rate,casual_early_loss_rate,casual_score_p10,casual_score_p50,"
+      "casual_score_p90,casual_median_turns,sim_s,wall_s\n";
+  for (const Level& l : levels) {
+    const PlayResult* r = result(l.id);
+    csv += std::to_string(l.id) + "," + std::to_string(l.id / kPackSize) + "," + std::to_string(l.Rows()) + "," +
+           std::to_string(l.ballCount) + "," + std::to_string(opening(l.id)) + "," + std::to_string(l.targetScore) + ",";
+    if (r) {
+      csv += std::string(r->skilledWon ? "1" : "0") + "," + std::to_string(r->skilledScore) + "," +
+             std::to_string(r->skilledTurns) + "," + std::to_string(r->skilledBallsLeft) + "," +
+             std::to_string(r->casualGames) + "," + Fixed(r->casualWinRate, 3) + "," + Fixed(DesignedWinRate(l.id), 3) +
+             "," + Fixed(r->earlyLossRate, 3) + "," + std::to_string(r->scoreP10) + "," + std::to_string(r->scoreP50) +
+             "," + std::to_string(r->scoreP90) + "," + Fixed(r->medianTurns, 1) + "," + Fixed(r->simSeconds, 1) + "," +
+             Fixed(r->wallSeconds, 2) + "\n";
+    } else {
+      csv += ",,,,,," + Fixed(DesignedWinRate(l.id), 3) + ",,,,,,,\n";
+    }
+  }
+  if (!WriteText(fs::path(dir) / "results.csv", csv, error)) return false;
+
+  // README.md
+  std::ostringstream md;
+  int played = 0, skilledWins = 0;
+  double sim = 0, wall = 0;
+  for (const Level& l : levels)
+    if (const PlayResult* r = result(l.id)) ++played, skilledWins += r->skilledWon, sim += r->simSeconds, wall += r->wallSeconds;
+  md << "# Level balance\n\n"
+     << "Made by `levelgen --report` from the level bot's results (`levelbot`, which plays every level on the\n"
+     << "game's own play screen, headless). Each level is played once by the skilled player (one-turn look-ahead\n"
+     << "over candidate angles) and by the casual player over several seeded games. `levelgen --rebalance` turns\n"
+     << "the results into `tools/levelgen/LevelBalance.txt` (ball count, opening-row strength, three-star target)\n"
+     << "and the level text resources are generated from it.\n\n"
+     << "Levels with matching results: " << played << " of " << levels.size() << "; won by the skilled player: "
+     << skilledWins << ".\n"
+     << "Simulated game time " << Fixed(sim / 3600, 1) << " h in " << Fixed(wall / 60, 1)
+     << " min of process time (look-ahead included).\n\n"
+     << "Designed casual win rate: 0.95 at the start of the first pack, falling by 0.065 a pack to 0.30 at the end\n"
+     << "of the last; every tenth level 0.15 lower. Early loss: a casual game lost within its first two shots.\n\n"
+     << "![casual win rate](casual_win_rate.png)\n\n![balls](balls.png)\n\n![targets](targets.png)\n\n"
+     << "## Packs\n\n"
+     << "| pack | skilled wins | casual win rate (designed) | worst early loss | balls (median, range) | target (median) | "
+        "skilled score (median) | casual turns (median) | sim s / wall s |\n"
+     << "|---|---|---|---|---|---|---|---|---|\n";
+  for (int p = 0; p < kLevelCount / kPackSize; ++p) {
+    int wins = 0, n = 0;
+    double rate = 0, design = 0, early = 0, psim = 0, pwall = 0;
+    std::vector<double> balls, targets, scores, turns;
+    int bmin = std::numeric_limits<int>::max(), bmax = 0;
+    for (int id = p * kPackSize; id < (p + 1) * kPackSize && id < static_cast<int>(levels.size()); ++id) {
+      const Level& l = levels[id];
+      balls.push_back(l.ballCount);
+      targets.push_back(l.targetScore);
+      bmin = std::min(bmin, l.ballCount), bmax = std::max(bmax, l.ballCount);
+      design += DesignedWinRate(id);
+      if (const PlayResult* r = result(id)) {
+        ++n;
+        wins += r->skilledWon;
+        rate += r->casualWinRate;
+        early = std::max(early, r->earlyLossRate);
+        scores.push_back(r->skilledScore);
+        turns.push_back(r->medianTurns);
+        psim += r->simSeconds;
+        pwall += r->wallSeconds;
+      }
+    }
+    md << "| " << p << " " << kPackNames[p] << " | " << wins << "/" << n << " | " << Fixed(n ? rate / n : 0, 2) << " ("
+       << Fixed(design / kPackSize, 2) << ") | " << Fixed(early, 2) << " | " << Median(balls) << " (" << bmin << "-"
+       << bmax << ") | " << Median(targets) << " | " << Median(scores) << " | " << Median(turns) << " | "
+       << Fixed(pwall > 0 ? psim / pwall : 0, 0) << " |\n";
+  }
+  for (int p = 0; p < kLevelCount / kPackSize; ++p) {
+    md << "\n## Pack " << p << " " << kPackNames[p] << "\n\n"
+       << "| level | rows | balls | opening % | target | skilled won | skilled score | skilled turns | balls left | "
+          "casual win rate | designed | early loss | casual score p10 / p50 / p90 | casual turns |\n"
+       << "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+    for (int id = p * kPackSize; id < (p + 1) * kPackSize && id < static_cast<int>(levels.size()); ++id) {
+      const Level& l = levels[id];
+      md << "| " << id + 1 << " | " << l.Rows() << " | " << l.ballCount << " | " << opening(id) << " | " << l.targetScore
+         << " | ";
+      if (const PlayResult* r = result(id)) {
+        md << (r->skilledWon ? "yes" : "**no**") << " | " << r->skilledScore << " | " << r->skilledTurns << " | "
+           << r->skilledBallsLeft << " | " << Fixed(r->casualWinRate, 2) << " | " << Fixed(DesignedWinRate(id), 2)
+           << " | " << Fixed(r->earlyLossRate, 2) << " | " << r->scoreP10 << " / " << r->scoreP50 << " / " << r->scoreP90
+           << " | " << r->medianTurns << " |\n";
+      } else {
+        md << "not played | | | | | " << Fixed(DesignedWinRate(id), 2) << " | | | |\n";
+      }
+    }
+  }
+  if (!WriteText(fs::path(dir) / "README.md", md.str(), error)) return false;
+
+  // Plots.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const size_t n = levels.size();
+  Series measured{"casual win rate", 0x9DB7D5, std::vector<double>(n, nan), true};
+  Series mean{"mean of 10 levels", 0x1F5FA8, std::vector<double>(n, nan), false};
+  Series designed{"designed", 0xE0701A, std::vector<double>(n, nan), false};
+  Series early{"early loss", 0xC03030, std::vector<double>(n, nan), true};
+  for (size_t i = 0; i < n; ++i) {
+    designed.y[i] = DesignedWinRate(static_cast<int>(i));
+    if (const PlayResult* r = result(static_cast<int>(i))) measured.y[i] = r->casualWinRate, early.y[i] = r->earlyLossRate;
+  }
+  // Mean over each block of ten, so the tenth-level dip stays visible in the design line only.
+  for (size_t b = 0; b < n; b += 10) {
+    double sum = 0;
+    int k = 0;
+    for (size_t i = b; i < b + 10 && i < n; ++i)
+      if (!std::isnan(measured.y[i])) sum += measured.y[i], ++k;
+    if (k)
+      for (size_t i = b; i < b + 10 && i < n; ++i) mean.y[i] = sum / k;
+  }
+  Chart rate{"CASUAL WIN RATE BY LEVEL", "", false, 0, 1, {0, 0.25, 0.5, 0.75, 1}, {measured, early, designed, mean}};
+  if (!WriteChartPng((fs::path(dir) / "casual_win_rate.png").string(), rate, error)) return false;
+
+  Series balls{"balls", 0x1F5FA8, std::vector<double>(n, nan), true};
+  Series left{"skilled balls at the end", 0x7CB36B, std::vector<double>(n, nan), true};
+  double top = 10;
+  for (size_t i = 0; i < n; ++i) {
+    balls.y[i] = levels[i].ballCount;
+    top = std::max(top, balls.y[i]);
+    if (const PlayResult* r = result(static_cast<int>(i))) left.y[i] = r->skilledBallsLeft, top = std::max(top, left.y[i]);
+  }
+  std::vector<double> ticks;
+  for (double t = 1; t <= top * 1.5; t *= 10) ticks.push_back(t), ticks.push_back(t * 3);
+  Chart ballChart{"BALLS PER LEVEL (LOG SCALE)", "", true, 2, top * 1.5, ticks, {left, balls}};
+  if (!WriteChartPng((fs::path(dir) / "balls.png").string(), ballChart, error)) return false;
+
+  Series target{"target", 0xE0701A, std::vector<double>(n, nan), true};
+  Series casualMedian{"casual median score", 0x9DB7D5, std::vector<double>(n, nan), true};
+  double tmax = 100;
+  for (size_t i = 0; i < n; ++i) {
+    target.y[i] = levels[i].targetScore;
+    tmax = std::max(tmax, target.y[i]);
+    if (const PlayResult* r = result(static_cast<int>(i))) casualMedian.y[i] = std::max(1, r->scoreP50);
+  }
+  ticks.clear();
+  for (double t = 10; t <= tmax * 1.5; t *= 10) ticks.push_back(t), ticks.push_back(t * 3);
+  Chart targetChart{"THREE-STAR TARGET PER LEVEL (LOG SCALE)", "", true, 10, tmax * 1.5, ticks, {casualMedian, target}};
+  return WriteChartPng((fs::path(dir) / "targets.png").string(), targetChart, error);
+}
+
+} // namespace levelgen

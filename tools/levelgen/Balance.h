@@ -1,0 +1,73 @@
+// Balancing the catalogue by play: the level bot's results in, a new balance table out, and the
+// balance report (tables and plots) for docs/levels/.
+//
+//   auto results = ReadResults("levelbot.jsonl", error);        // what the bot saw
+//   BalanceTable next = Rebalance(levels, table, results, stats); // what to change
+//   WriteReport("docs/levels", GenerateAll(seed, next), next, results, error);
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "LevelDesign.h"
+
+namespace levelgen {
+
+// One level's line of the level bot's results file.
+struct PlayResult {
+  int level = -1; // -1: the file has no line for this level
+  uint64_t fingerprint = 0;
+  int balls = 0, target = 0, rows = 0;
+  bool skilledWon = false;
+  int skilledScore = 0, skilledTurns = 0, skilledBallsLeft = 0;
+  int casualGames = 0;
+  double casualWinRate = 0, earlyLossRate = 0;
+  int scoreP10 = 0, scoreP50 = 0, scoreP90 = 0;
+  double medianTurns = 0;
+  double simSeconds = 0, wallSeconds = 0;
+};
+
+// The results by level id (kLevelCount entries). A line that does not read is an error.
+std::vector<PlayResult> ReadResults(const std::string& path, std::string& error);
+
+// The balance table file: "id,balls,opening,target" per line, ids in order. A missing file is an
+// empty table (every level as the model made it).
+bool ReadBalance(const std::string& path, BalanceTable& table, std::string& error);
+bool WriteBalance(const std::string& path, const BalanceTable& table, std::string& error);
+
+// The fingerprint of a generated level, as the bot computes it from the level's text lines.
+uint64_t FingerprintOf(const Level& level);
+
+// The casual player's designed win rate for a level id: 0.95 at the start of the first pack,
+// falling by 0.065 a pack (smoothly through each pack) to 0.30 at the end of the last; the tenth
+// level of every block of ten 0.15 lower; the first nine lessons at 0.95.
+double DesignedWinRate(int id);
+// A level where more casual games than this are lost in their first two shots gets a softer opening.
+constexpr double kEarlyLossLimit = 0.2;
+// Casual win rates this close to the design are left alone (16 games measure about +-0.12).
+constexpr double kWinRateTolerance = 0.15;
+
+struct RebalanceStats {
+  int played = 0;        // levels whose results match their content
+  int skilledLosses = 0; // levels the skilled player lost: more balls
+  int ballChanges = 0, openingChanges = 0, targetChanges = 0;
+};
+
+// The next balance table. Only results that match a level's current content count; a level without
+// them keeps its balance. Rules, per level:
+//   - the skilled player lost: 30% more balls (at least one more);
+//   - a long level lost early by too many casual games: opening rows at 60% of their strength
+//     (never below 10%);
+//   - a casual win rate off the design by more than the tolerance: balls x e^(1.6 x (design - rate)),
+//     the factor kept within [0.6, 1.8] and halved (in log) when the opening changed too;
+//   - the target (three stars): the skilled player's score or the best tenth of casual scores,
+//     whichever is higher, rounded down to tens.
+BalanceTable Rebalance(const std::vector<Level>& levels, const BalanceTable& current,
+                       const std::vector<PlayResult>& results, RebalanceStats& stats);
+
+// Writes README.md (a table per pack), results.csv (one row per level) and three plots
+// (casual_win_rate.png, balls.png, targets.png) into dir.
+bool WriteReport(const std::string& dir, const std::vector<Level>& levels, const BalanceTable& table,
+                 const std::vector<PlayResult>& results, std::string& error);
+
+} // namespace levelgen
