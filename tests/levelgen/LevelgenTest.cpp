@@ -1,5 +1,7 @@
 // The level catalogue: the committed level text resources and the generator that writes them.
 #include "../../tools/levelgen/LevelDesign.cpp"
+#include "../../tools/levelgen/Balance.cpp"
+#include "../../tools/levelgen/Plot.cpp"
 
 #include <gtest/gtest.h>
 
@@ -66,8 +68,22 @@ bool IsHexColour(const std::string& s) {
   return true;
 }
 
+const std::filesystem::path kToolDir = std::filesystem::path(PELLORIA_TEST_DIR) / ".." / ".." / "tools" / "levelgen";
+const std::filesystem::path kReportDir = std::filesystem::path(PELLORIA_TEST_DIR) / ".." / ".." / "docs" / "levels";
+
+// The committed balance table, as levelgen reads it.
+const BalanceTable& CommittedBalance() {
+  static const BalanceTable table = [] {
+    BalanceTable t;
+    std::string error;
+    EXPECT_TRUE(ReadBalance((kToolDir / "LevelBalance.txt").string(), t, error)) << error;
+    return t;
+  }();
+  return table;
+}
+
 const std::vector<Level>& Catalogue() {
-  static const std::vector<Level> levels = GenerateAll();
+  static const std::vector<Level> levels = GenerateAll(kDefaultSeed, CommittedBalance());
   return levels;
 }
 
@@ -199,14 +215,15 @@ TEST(LevelResources, MatchTheGenerator) {
 
 TEST(LevelGenerator, IsDeterministicAndLevelsStandAlone) {
   Resources a = Render(Catalogue());
-  Resources b = Render(GenerateAll());
+  Resources b = Render(GenerateAll(kDefaultSeed, CommittedBalance()));
   EXPECT_TRUE(a.config == b.config && a.type == b.type && a.value == b.value && a.colour == b.colour);
   for (int id : {0, 57, 433, 999}) {
-    Level alone = GenerateLevel(id);
+    const Balance* balance = id < static_cast<int>(CommittedBalance().size()) ? &CommittedBalance()[id] : nullptr;
+    Level alone = GenerateLevel(id, kDefaultSeed, balance);
     EXPECT_EQ(TypeLine(alone), TypeLine(Catalogue()[id])) << id;
     EXPECT_EQ(ConfigLine(alone), ConfigLine(Catalogue()[id])) << id;
   }
-  Resources other = Render(GenerateAll(kDefaultSeed + 1));
+  Resources other = Render(GenerateAll(kDefaultSeed + 1, CommittedBalance()));
   EXPECT_NE(other.type, a.type) << "the seed must matter";
 }
 
@@ -291,12 +308,159 @@ TEST(LevelGenerator, DifficultyRisesFromPackToPack) {
   EXPECT_GE(levels[0].ballCount, 10) << "the first level is generous";
 }
 
-TEST(LevelGenerator, EveryLevelIsWonByTheModelWithItsBalls) {
-  for (const Level& l : Catalogue()) {
-    SimResult run = Simulate(l, l.ballCount);
-    ASSERT_TRUE(run.won) << "level " << l.id;
-    EXPECT_LE(l.targetScore, std::max<long long>(30, run.score)) << "level " << l.id;
+// The design the balance follows: high at the start, falling smoothly pack after pack, every tenth
+// level a harder one.
+TEST(Balance, DesignedWinRateFallsAndEveryTenthLevelIsHarder) {
+  EXPECT_DOUBLE_EQ(DesignedWinRate(0), 0.95);
+  double previousPack = 1;
+  for (int p = 0; p < 10; ++p) {
+    double mean = 0;
+    for (int i = 0; i < kPackSize; ++i) {
+      int id = p * kPackSize + i;
+      mean += DesignedWinRate(id) / kPackSize;
+      if (id % 10 == 9) {
+        EXPECT_LT(DesignedWinRate(id), DesignedWinRate(id - 1) - 0.1) << id;
+      } else if (id > 0 && id % 10 != 0) {
+        EXPECT_LE(DesignedWinRate(id), DesignedWinRate(id - 1)) << id;
+        EXPECT_GT(DesignedWinRate(id), DesignedWinRate(id - 1) - 0.01) << "smooth at " << id;
+      }
+    }
+    EXPECT_LT(mean, previousPack) << "pack " << p;
+    previousPack = mean;
   }
+  EXPECT_GT(DesignedWinRate(999), 0.05);
+}
+
+// What one round of rebalancing does with a level's results.
+TEST(Balance, RebalanceFollowsWhatThePlayersDid) {
+  const Level& shortLevel = Catalogue()[45];  // fewer rows than the floors brought in at the start
+  const Level& longLevel = Catalogue()[555];
+  ASSERT_LT(shortLevel.Rows(), kStartFloors);
+  ASSERT_GE(longLevel.Rows(), kStartFloors);
+  struct Case {
+    const char* what;
+    const Level* level;
+    bool skilledWon;
+    double rateOffDesign, early;
+    bool stale;
+    int ballsMin, ballsMax;  // in percent of the current count
+    int opening;
+    bool settle = false;
+  };
+  const Case cases[] = {
+      {"skilled player lost", &longLevel, false, 0, 0, false, 125, 200, 100},
+      {"on the design", &longLevel, true, 0.05, 0, false, 100, 100, 100},
+      {"casual games win too often", &longLevel, true, 0.5, 0, false, 45, 95, 100},
+      {"casual games lose too often", &longLevel, true, -0.4, 0, false, 105, 250, 100},
+      {"lost at the opening", &longLevel, true, 0, 0.6, false, 100, 100, 40},
+      {"lost at the opening a little", &longLevel, true, 0, 0.25, false, 100, 100, 75},
+      {"a short level has no opening to soften", &shortLevel, true, 0, 0.6, false, 100, 100, 100},
+      {"results of other content", &longLevel, false, 0.9, 0.9, true, 100, 100, 100},
+      {"settling keeps what plays", &longLevel, true, -0.4, 0.6, false, 100, 100, 100, true},
+      {"settling still mends a skilled loss", &longLevel, false, 0, 0.6, false, 125, 200, 100, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Level& l = *c.level;
+    std::vector<Level> levels = {l};
+    BalanceTable current(l.id + 1);
+    current[l.id] = {l.ballCount, 100, l.targetScore};
+    std::vector<PlayResult> results(kLevelCount);
+    PlayResult& r = results[l.id];
+    r.level = l.id;
+    r.fingerprint = c.stale ? FingerprintOf(l) ^ 1 : FingerprintOf(l);
+    r.skilledWon = c.skilledWon;
+    r.skilledScore = 4321;
+    r.scoreP90 = 3000;
+    r.casualWinRate = std::clamp(DesignedWinRate(l.id) + c.rateOffDesign, 0.0, 1.0);
+    r.earlyLossRate = c.early;
+    RebalanceStats stats;
+    BalanceTable next = Rebalance(levels, current, results, stats, c.settle);
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(stats.played, c.stale ? 0 : 1);
+    EXPECT_GE(next[0].balls * 100, l.ballCount * c.ballsMin);
+    EXPECT_LE(next[0].balls * 100, l.ballCount * c.ballsMax);
+    EXPECT_EQ(next[0].opening, c.opening);
+    EXPECT_EQ(next[0].target, c.stale || !c.skilledWon ? l.targetScore : 4320);
+  }
+}
+
+TEST(Balance, TableFileRoundTripsAndBadLinesAreNamed) {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("levelgen_balance_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const BalanceTable table = {{12, 100, 1800}, {40, 60, 2500}, {0, 100, 0}};
+  std::string error;
+  ASSERT_TRUE(WriteBalance((dir / "b.txt").string(), table, error)) << error;
+  BalanceTable back;
+  ASSERT_TRUE(ReadBalance((dir / "b.txt").string(), back, error)) << error;
+  EXPECT_EQ(back, table);
+  EXPECT_TRUE(ReadBalance((dir / "absent.txt").string(), back, error));
+  EXPECT_TRUE(back.empty()) << "no table: the model's choices";
+  for (const char* bad : {"0,12,100\n", "0,12,100,1800,7\n", "1,12,100,1800\n", "0,12,0,1800\n", "0,x,100,1\n"}) {
+    SCOPED_TRACE(bad);
+    std::ofstream(dir / "bad.txt") << bad;
+    error.clear();
+    EXPECT_FALSE(ReadBalance((dir / "bad.txt").string(), back, error));
+    EXPECT_NE(error.find("bad.txt:1"), std::string::npos) << error;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Balance, ReportWritesTablesAndPlots) {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("levelgen_report_" + std::to_string(::getpid()));
+  std::vector<PlayResult> results(kLevelCount);
+  for (int id : {0, 1, 998}) {
+    PlayResult& r = results[id];
+    r.level = id;
+    r.fingerprint = FingerprintOf(Catalogue()[id]);
+    r.skilledWon = id != 998;
+    r.skilledScore = 1000 + id;
+    r.casualGames = 4;
+    r.casualWinRate = 0.75;
+  }
+  results[1].fingerprint ^= 1;  // stale: shown as not played
+  std::string error;
+  ASSERT_TRUE(WriteReport(dir.string(), Catalogue(), CommittedBalance(), results, error)) << error;
+  auto csv = Lines(ReadFile(dir / "results.csv"));
+  ASSERT_EQ(csv.size(), 1001u);
+  auto header = Split(csv[0], ',');
+  const size_t won = static_cast<size_t>(std::find(header.begin(), header.end(), "skilled_won") - header.begin());
+  ASSERT_LT(won, header.size());
+  EXPECT_EQ(Split(csv[1], ',')[won], "1") << csv[1];
+  EXPECT_EQ(Split(csv[2], ',')[won], "") << "stale results are not reported: " << csv[2];
+  EXPECT_EQ(Split(csv[999], ',')[won], "0") << csv[999];
+  std::string md = ReadFile(dir / "README.md");
+  EXPECT_NE(md.find("## Pack 9"), std::string::npos);
+  EXPECT_NE(md.find("| 999 |"), std::string::npos);
+  EXPECT_NE(md.find("**no**"), std::string::npos) << "a skilled loss stands out";
+  for (const char* png : {"casual_win_rate.png", "balls.png", "targets.png"}) {
+    SCOPED_TRACE(png);
+    SDL_Surface* image = IMG_Load((dir / png).string().c_str());
+    ASSERT_TRUE(image) << IMG_GetError();
+    EXPECT_EQ(image->w, 1200);
+    EXPECT_EQ(image->h, 400);
+    SDL_FreeSurface(image);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// The softened opening: rows 0 to 3 of a long level lose strength, fading out upwards; nothing else moves.
+TEST(Balance, OpeningStrengthSoftensOnlyTheFirstRowsOfLongLevels) {
+  const int id = 555;
+  Balance soft{Catalogue()[id].ballCount, 40, Catalogue()[id].targetScore};
+  Level plain = GenerateLevel(id), softened = GenerateLevel(id, kDefaultSeed, &soft);
+  ASSERT_GE(plain.Rows(), kStartFloors);
+  EXPECT_EQ(plain.type, softened.type);
+  for (int r = 0; r < plain.Rows(); ++r)
+    for (int c = 0; c < kColumns; ++c) {
+      int a = plain.value[r][c], b = softened.value[r][c];
+      if (r >= kOpeningRows || a == 0) {
+        EXPECT_EQ(a, b) << r << "," << c;
+      } else {
+        int keep = 40 + 60 * r / kOpeningRows;
+        EXPECT_EQ(b, std::max(1, (a * keep + 50) / 100)) << r << "," << c;
+      }
+    }
 }
 
 Level Fixture(int rows, std::initializer_list<std::tuple<int, int, int, int>> cells) {

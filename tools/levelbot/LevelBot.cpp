@@ -16,9 +16,11 @@
 // The skilled player
 //   Looks one turn ahead. For each turn it forks the game once per candidate angle (evenly spread over
 //   the aim fan, plus the angles straight at the three lowest bricks), plays the whole turn in the
-//   copy, and keeps the angle whose end-of-turn board scores best:
+//   copy (up to a horizon of game time: long shots of many balls are judged by their first seconds),
+//   and keeps the angle whose board at the end of the turn (or at the horizon, with the next floor
+//   counted as come in) scores best:
 //     won                     1e9 + level score
-//     lost                    -1e9 + shots played
+//     lost, or a brick on the dead line   -1e9 + shots played
 //     otherwise               -(sum over live bricks of value x danger) + ballWorth x balls
 //                             + level score / 100
 //   where danger = 1 + 4 x max(0, 3 - d), d the turns before the brick reaches the dead line, and
@@ -227,6 +229,7 @@ uint64_t BotOptions::Key() const {
   h = Hash(h, static_cast<uint64_t>(casualGames));
   h = Hash(h, static_cast<uint64_t>(skilledWidth));
   h = Hash(h, static_cast<uint64_t>(std::llround(recallSeconds * 1000)));
+  h = Hash(h, static_cast<uint64_t>(std::llround(lookaheadSeconds * 1000)));
   return h >> 11;
 }
 
@@ -368,10 +371,11 @@ struct Bot::Impl {
   bool CanShoot() const { return !shooter->AimBlocked(); }
 
   // Runs until a shot can be fired or the game is over. A turn that flies too long is recalled.
-  void RunToNextShot(double recallSeconds) {
+  // horizon: stop after this much game time even if the turn goes on (look-ahead copies).
+  void RunToNextShot(double recallSeconds, double horizon = 1e30) {
     const double start = eng->Time();
     bool recalled = false;
-    while (!Over() && !CanShoot()) {
+    while (!Over() && !CanShoot() && eng->Time() - start < horizon) {
       Frame();
       if (!recalled && eng->Time() - start > recallSeconds && shooter->BallsOut() > 0) {
         screen->FallDownBalls();
@@ -465,14 +469,17 @@ struct Bot::Impl {
     return n ? 2.0 * double(sum) / double(n) : 1.0;
   }
 
-  double Evaluate(int shots, double ballWorth) const {
+  // turnDone: the turn ended (its floor came in); otherwise the copy was stopped at its horizon and
+  // the board is read as if the floor had come in.
+  double Evaluate(int shots, double ballWorth, bool turnDone) const {
     if (Won()) return 1e9 + board->mCurrentScore;
     if (Lost()) return -1e9 + shots;
     double e = ballWorth * screen->mCurrentBallsNum + board->mCurrentScore / 100.0;
-    const int newest = board->mCurrentFloorIndex;
+    const int newest = board->mCurrentFloorIndex + (turnDone ? 0 : 1);
     for (auto& b : board->LiveBricks()) {
-      // Turns left before this brick's floor is kDeadDistance floors below the newest one.
+      // Turns left before this brick's floor is 13 floors below the newest one; 0 loses.
       int d = 12 - newest + b->mRow;
+      if (d <= 0) return -1e9 + shots;
       e -= b->mRank * (1.0 + 4.0 * std::max(0, 3 - d));
     }
     return e;
@@ -498,8 +505,8 @@ struct Bot::Impl {
           Look look = InChild<Look>([&] {
             const double t0 = eng->Time();
             shooter->Shoot(a);
-            RunToNextShot(options.recallSeconds);
-            return Look{Evaluate(g.turns + 1, ballWorth), eng->Time() - t0};
+            RunToNextShot(options.recallSeconds, options.lookaheadSeconds);
+            return Look{Evaluate(g.turns + 1, ballWorth, Over() || CanShoot()), eng->Time() - t0};
           });
           g.lookaheadSimSeconds += look.sim;
           if (look.eval > best) best = look.eval, angle = a;

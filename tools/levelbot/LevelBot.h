@@ -35,9 +35,11 @@ Catalogue LoadCatalogue(const std::string& dir);
 
 struct BotOptions {
   uint64_t seed = 1;
-  int casualGames = 16;
+  int casualGames = 12;
   // Evenly spread angles the skilled player tries each turn (besides its three aimed ones).
-  int skilledWidth = 6;
+  int skilledWidth = 4;
+  // Game time each look-ahead copy plays before its board is judged.
+  double lookaheadSeconds = 6;
   // A turn still flying after this many simulated seconds is recalled, as a player would.
   double recallSeconds = 40;
   // Identifies results made with these options (a resumed run redoes levels played otherwise).

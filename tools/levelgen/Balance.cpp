@@ -140,7 +140,7 @@ double DesignedWinRate(int id) {
 }
 
 BalanceTable Rebalance(const std::vector<Level>& levels, const BalanceTable& current,
-                       const std::vector<PlayResult>& results, RebalanceStats& stats) {
+                       const std::vector<PlayResult>& results, RebalanceStats& stats, bool settle) {
   stats = {};
   BalanceTable next;
   for (const Level& level : levels) {
@@ -157,15 +157,15 @@ BalanceTable Rebalance(const std::vector<Level>& levels, const BalanceTable& cur
     if (!r->skilledWon) {
       ++stats.skilledLosses;
       b.balls = RoundBalls(std::max(b.balls + 1.0, b.balls * 1.3));
-    } else {
+    } else if (!settle) {
       bool opening = false;
       if (Rows(level) >= kStartFloors && r->earlyLossRate > kEarlyLossLimit && b.opening > 10) {
-        b.opening = std::max(10, b.opening * 6 / 10);
+        b.opening = std::max(10, std::min(b.opening * 8 / 10, static_cast<int>(b.opening * (1 - r->earlyLossRate))));
         opening = true;
       }
       double err = DesignedWinRate(level.id) - r->casualWinRate;
       if (std::abs(err) > kWinRateTolerance) {
-        double factor = std::clamp(std::exp(1.6 * err), 0.6, 1.8);
+        double factor = std::clamp(std::exp(2.0 * err), 0.5, 2.5);
         if (opening && factor > 1) factor = std::sqrt(factor);
         int balls = factor > 1 ? RoundBalls(b.balls * factor) : RoundBalls(b.balls * factor);
         // Rounding must not swallow the step: move at least one count.
@@ -177,8 +177,8 @@ BalanceTable Rebalance(const std::vector<Level>& levels, const BalanceTable& cur
         }
         b.balls = std::max(3, balls);
       }
-      b.target = std::max(30, std::max(r->skilledScore, r->scoreP90) / 10 * 10);
     }
+    if (r->skilledWon) b.target = std::max({30, r->skilledScore, r->scoreP90, r->scoreP50 + 10}) / 10 * 10;
     stats.ballChanges += b.balls != before.balls;
     stats.openingChanges += b.opening != before.opening;
     stats.targetChanges += b.target != before.target;
@@ -222,12 +222,13 @@ bool WriteReport(const std::string& dir, const std::vector<Level>& levels, const
 
   // results.csv
   std::string csv =
-      "level,pack,rows,balls,opening,target,skilled_won,skilled_score,skilled_turns,skilled_balls_left,"
+      "level,pack,fingerprint,rows,balls,opening,target,skilled_won,skilled_score,skilled_turns,skilled_balls_left,"
       "casual_games,casual_win_rate,designed_win_rate,casual_early_loss_rate,casual_score_p10,casual_score_p50,"
       "casual_score_p90,casual_median_turns,sim_s,wall_s\n";
   for (const Level& l : levels) {
     const PlayResult* r = result(l.id);
-    csv += std::to_string(l.id) + "," + std::to_string(l.id / kPackSize) + "," + std::to_string(l.Rows()) + "," +
+    csv += std::to_string(l.id) + "," + std::to_string(l.id / kPackSize) + "," + std::to_string(FingerprintOf(l)) + "," +
+           std::to_string(l.Rows()) + "," +
            std::to_string(l.ballCount) + "," + std::to_string(opening(l.id)) + "," + std::to_string(l.targetScore) + ",";
     if (r) {
       csv += std::string(r->skilledWon ? "1" : "0") + "," + std::to_string(r->skilledScore) + "," +
@@ -254,6 +255,12 @@ bool WriteReport(const std::string& dir, const std::vector<Level>& levels, const
      << "over candidate angles) and by the casual player over several seeded games. `levelgen --rebalance` turns\n"
      << "the results into `tools/levelgen/LevelBalance.txt` (ball count, opening-row strength, three-star target)\n"
      << "and the level text resources are generated from it.\n\n"
+     << "```\n"
+     << "levelbot --out results.jsonl --jobs 6       # plays the levels whose content changed since the last run\n"
+     << "levelgen --rebalance results.jsonl          # the next balance table and level texts; repeat both\n"
+     << "levelgen --rebalance results.jsonl --settle # last rounds: mend skilled losses and targets only\n"
+     << "levelgen --report results.jsonl             # this report, results.csv and the plots\n"
+     << "```\n\n"
      << "Levels with matching results: " << played << " of " << levels.size() << "; won by the skilled player: "
      << skilledWins << ".\n"
      << "Simulated game time " << Fixed(sim / 3600, 1) << " h in " << Fixed(wall / 60, 1)

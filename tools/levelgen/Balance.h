@@ -56,14 +56,15 @@ struct RebalanceStats {
 // The next balance table. Only results that match a level's current content count; a level without
 // them keeps its balance. Rules, per level:
 //   - the skilled player lost: 30% more balls (at least one more);
-//   - a long level lost early by too many casual games: opening rows at 60% of their strength
-//     (never below 10%);
-//   - a casual win rate off the design by more than the tolerance: balls x e^(1.6 x (design - rate)),
-//     the factor kept within [0.6, 1.8] and halved (in log) when the opening changed too;
+//   - a long level lost early by too many casual games: opening rows weaker by the share of games
+//     lost early, at least by a fifth (never below 10% strength);
+//   - a casual win rate off the design by more than the tolerance: balls x e^(2 x (design - rate)),
+//     the factor kept within [0.5, 2.5] and halved (in log) when the opening was softened too;
 //   - the target (three stars): the skilled player's score or the best tenth of casual scores,
-//     whichever is higher, rounded down to tens.
+//     whichever is higher (and above the casual median), rounded down to tens.
+// settle: the last rounds, which keep what plays as it is and only mend skilled losses and targets.
 BalanceTable Rebalance(const std::vector<Level>& levels, const BalanceTable& current,
-                       const std::vector<PlayResult>& results, RebalanceStats& stats);
+                       const std::vector<PlayResult>& results, RebalanceStats& stats, bool settle = false);
 
 // Writes README.md (a table per pack), results.csv (one row per level) and three plots
 // (casual_win_rate.png, balls.png, targets.png) into dir.

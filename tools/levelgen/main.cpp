@@ -1,8 +1,9 @@
-// levelgen [--out DIR] [--seed N] [--balance FILE] [--rebalance RESULTS] [--report RESULTS]
+// levelgen [--out DIR] [--seed N] [--balance FILE] [--rebalance RESULTS [--settle]] [--report RESULTS]
 //          [--report-dir DIR] [--show ID]...
 // Writes the level text resources (default: the source tree's resources/Level) from the design and
 // the balance table (default: tools/levelgen/LevelBalance.txt) and prints a per-pack summary.
 //   --rebalance RESULTS  first makes the next balance table from the level bot's results and saves it
+//   --settle             with --rebalance: only mend levels the skilled player lost, and the targets
 //   --report RESULTS     writes the balance report (default: docs/levels) for the catalogue written
 //   --show ID            prints levels as text instead of writing anything
 #include <cstdio>
@@ -17,6 +18,7 @@
 int main(int argc, char** argv) {
   std::string out = LEVELGEN_DEFAULT_OUT, balancePath = LEVELGEN_DEFAULT_BALANCE, reportDir = LEVELGEN_DEFAULT_REPORT;
   std::string rebalance, report;
+  bool settle = false;
   uint64_t seed = levelgen::kDefaultSeed;
   std::vector<int> show;
   for (int i = 1; i < argc; ++i) {
@@ -27,13 +29,14 @@ int main(int argc, char** argv) {
       else if (arg == "--seed" && hasValue) seed = std::stoull(argv[++i], nullptr, 0);
       else if (arg == "--balance" && hasValue) balancePath = argv[++i];
       else if (arg == "--rebalance" && hasValue) rebalance = argv[++i];
+      else if (arg == "--settle") settle = true;
       else if (arg == "--report" && hasValue) report = argv[++i];
       else if (arg == "--report-dir" && hasValue) reportDir = argv[++i];
       else if (arg == "--show" && hasValue) show.push_back(std::stoi(argv[++i]));
       else {
         std::fprintf(stderr,
-                     "usage: levelgen [--out DIR] [--seed N] [--balance FILE] [--rebalance RESULTS] [--report RESULTS]\n"
-                     "                [--report-dir DIR] [--show ID]...\n");
+                     "usage: levelgen [--out DIR] [--seed N] [--balance FILE] [--rebalance RESULTS [--settle]]\n"
+                     "                [--report RESULTS] [--report-dir DIR] [--show ID]...\n");
         return 2;
       }
     } catch (const std::exception&) {
@@ -63,7 +66,7 @@ int main(int argc, char** argv) {
         return 1;
       }
       levelgen::RebalanceStats stats;
-      table = levelgen::Rebalance(levels, table, results, stats);
+      table = levelgen::Rebalance(levels, table, results, stats, settle);
       if (!levelgen::WriteBalance(balancePath, table, error)) {
         std::fprintf(stderr, "levelgen: %s\n", error.c_str());
         return 1;
