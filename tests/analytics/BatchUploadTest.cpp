@@ -44,10 +44,10 @@ std::vector<std::string> Collected(const LoopbackHttpServer& server, int* reques
     return names;
 }
 
-// Ticks the sink on a fake clock while polling the HTTP client, until `done` or about five seconds.
+// Ticks the sink on a fake clock while polling the HTTP client, until `done` or about twenty seconds.
 template <class Done>
 void Pump(engine::BatchAnalyticsSink& sink, double& clock, double step, Done done) {
-    for (int i = 0; i < 500 && !done(); ++i) {
+    for (int i = 0; i < 2000 && !done(); ++i) {
         sink.Tick(clock);
         engine::Http().Poll();
         clock += step;

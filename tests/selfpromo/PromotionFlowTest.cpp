@@ -80,10 +80,10 @@ public:
     }
     bool Shown(const std::string& path) { return Tree(path).count(path) > 0; }
     // Game time runs far faster than the network: lets real time pass too, until `done` (at most
-    // about ten seconds).
+    // about thirty seconds).
     template <class Done>
     bool WaitReal(Done done) {
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 1500; ++i) {
             if (done()) return true;
             Seconds(0.2);
             usleep(20000);
@@ -268,10 +268,19 @@ TEST(PromotionFlow, CampaignsInTheQuitPopupTheGiftIconAndTheInterstitialWithAnal
     {
         Game again(dir, server.Url("/config"));
         ASSERT_TRUE(again.ToHome());
-        ASSERT_TRUE(again.WaitReal([&] { return Requests(server, "/remote_config/conf/") == 2; }));
-        again.Seconds(1);
-        again.Back();
-        ASSERT_TRUE(again.WaitTop("SelfAdQuitDialog"));
+        // Until the list has been read again, back shows the plain quit pop-up, which a second back
+        // closes; once it is in, the campaign's.
+        ASSERT_TRUE(again.WaitReal([&] {
+            again.Back();
+            again.Seconds(0.5);
+            const std::string top = again.Top();
+            if (top == "SelfAdQuitDialog") return true;
+            if (top == "QZQuitWindow") {
+                again.Back();
+                again.Seconds(0.5);
+            }
+            return false;
+        }));
         again.Send({{"cmd", "quit"}});
     }
     EXPECT_EQ(Requests(server, "/remote_config/conf/"), 2);

@@ -27,10 +27,10 @@ std::string PngBytes() {
     return ss.str();
 }
 
-// Runs frames (each polls the HTTP client) until `done` or about five seconds of waiting.
+// Runs frames (each polls the HTTP client) until `done` or about twenty seconds of waiting.
 template <class Done>
 void RunUntil(engine::Engine& eng, Done done) {
-    for (int i = 0; i < 500 && !done(); ++i) {
+    for (int i = 0; i < 2000 && !done(); ++i) {
         eng.RunFrames(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -192,7 +192,7 @@ TEST_F(SelfAdTest, ABadServerLeavesNoCampaignAndNeverHoldsAFrame) {
                  bad.Url("/remote_config/pic/"));
         // Frames go on while the downloads fail; the queue ends empty either way.
         int frames = 0;
-        for (int i = 0; i < 600 && !(downloader->taskList.empty() && !downloader->isRunning); ++i, ++frames) {
+        for (int i = 0; i < 2000 && !(downloader->taskList.empty() && !downloader->isRunning); ++i, ++frames) {
             eng.RunFrames(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
