@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "editor/UIEdit.h"
 #include "engine/Audio.h"
@@ -56,6 +58,14 @@ int RunGame(const AppOptions& options) {
     if (!options.resources.empty() && !Res().SetRoot(options.resources)) {
         std::fprintf(stderr, "pelloria: no resources folder at %s\n", options.resources.c_str());
         return 1;
+    }
+    // Missing or damaged resources are an installation error: say what is missing and stop.
+    if (std::vector<std::string> problems = Res().CheckInstalled(options.scene, options.scene == "Scenes/Main");
+        !problems.empty()) {
+        std::fprintf(stderr, "pelloria: the game's resources in %s are missing or damaged; reinstall the game\n",
+                     Res().Root().string().c_str());
+        for (const std::string& p : problems) std::fprintf(stderr, "pelloria:   %s\n", p.c_str());
+        return 3;
     }
     if (options.seedGiven) Random::InitState(options.seed);
     PlatformProfile profile = PlatformProfile::Android;
@@ -131,10 +141,13 @@ int RunGame(const AppOptions& options) {
     }
     if (Res().Exists(options.scene, ResourceKind::Template)) {
         std::string error;
-        if (!Instantiate(options.scene, engine.SceneRoot(), &error))
-            LogError("the scene " + options.scene + " could not be loaded; starting on an empty scene");
-    } else {
-        LogWarning("no scene " + options.scene + "; starting on an empty scene");
+        if (!Instantiate(options.scene, engine.SceneRoot(), &error)) {
+            std::fprintf(stderr, "pelloria: the scene %s could not be loaded (%s); reinstall the game\n",
+                         options.scene.c_str(), error.c_str());
+            PrefStore::Reset();
+            WallClock::Reset();
+            return 3;
+        }
     }
 
     int code = 0;

@@ -170,6 +170,15 @@ void DataProgress::CompleteGameLevel(int modeId, int levelId, int levelStar, int
     Save();
 }
 
+void DataProgress::OpenGameLevel(int modeId, int levelId) {
+    DataGameMode* mode = Mode(modeId);
+    if (!mode || levelId < 0 || levelId >= static_cast<int>(mode->mode_levels.size())) return;
+    DataGameLevel& level = mode->mode_levels[levelId];
+    if (level.level_state != Define::isLock) return;
+    level.level_state = Define::unLock;
+    Save();
+}
+
 bool DataProgress::CanNextLevel(int modeId, int levelId) const {
     if (modeId < 0 || modeId >= static_cast<int>(mDataGameModes.size())) return false;
     return levelId + 1 < static_cast<int>(mDataGameModes[modeId].mode_levels.size());

@@ -71,6 +71,8 @@ public:
     // pack and a level after a won one open, pack 0 open. True (and one log line) when something was mended.
     static bool Normalise(std::vector<DataGameMode>& modes);
     bool CanNextLevel(int modeId, int levelId) const;
+    // Opens a locked level (a paid skip moves on to it); a level open or won keeps its state. Saves.
+    void OpenGameLevel(int modeId, int levelId);
 
     int GetGameModeLevelCompleteProgress(int modeId) const;
     int GetAllGameLevelCompleteProgress() const;

@@ -39,7 +39,13 @@ bool ReadPoint(const Json& cmd, Vec2& p, std::string& err) {
         err = "expected numeric x and y";
         return false;
     }
-    p = {cmd["x"].get<float>(), cmd["y"].get<float>()};
+    const double x = cmd["x"].get<double>(), y = cmd["y"].get<double>();
+    // Screen points are small; anything beyond this is not a point on any screen.
+    if (!(std::fabs(x) <= 1e6 && std::fabs(y) <= 1e6)) {
+        err = "x and y must lie within -1000000 to 1000000";
+        return false;
+    }
+    p = {static_cast<float>(x), static_cast<float>(y)};
     return true;
 }
 
@@ -134,16 +140,24 @@ Json Automation::Handle(const std::string& line) {
     const std::string name = cmd["cmd"].get<std::string>();
     try {
         if (name == "frames") {
-            if (!cmd.contains("n") || !cmd["n"].is_number_integer() || cmd["n"].get<long long>() < 0)
-                return Error("expected a non-negative integer n");
-            engine_.RunFrames(int(cmd["n"].get<long long>()));
+            // Unsigned first: a huge count must not read as a small or negative one.
+            const Json* n = cmd.contains("n") ? &cmd["n"] : nullptr;
+            const bool fits = n && (n->is_number_unsigned()
+                                        ? n->get<unsigned long long>() <= static_cast<unsigned long long>(kMaxFramesPerCommand)
+                                        : n->is_number_integer() && n->get<long long>() >= 0);
+            if (!fits)
+                return Error("expected an integer n from 0 to " + std::to_string(kMaxFramesPerCommand));
+            engine_.RunFrames(static_cast<int>(n->get<long long>()));
             return TimeAnswer();
         }
         if (name == "seconds") {
-            if (!cmd.contains("s") || !cmd["s"].is_number() || cmd["s"].get<double>() < 0)
-                return Error("expected a non-negative number s");
-            double target = engine_.UnscaledTime() + cmd["s"].get<double>();
-            while (engine_.UnscaledTime() + 1e-9 < target && !engine_.QuitRequested())
+            const double s = cmd.contains("s") && cmd["s"].is_number() ? cmd["s"].get<double>() : -1.0;
+            if (!(s >= 0.0 && s <= kMaxSecondsPerCommand))
+                return Error("expected a number s from 0 to " + std::to_string(static_cast<int>(kMaxSecondsPerCommand)));
+            double target = engine_.UnscaledTime() + s;
+            // Bounded by frames too, so a clock that stands still cannot hold the command for ever.
+            long long frames = static_cast<long long>(s / Engine::kHeadlessFrame) + 2;
+            while (engine_.UnscaledTime() + 1e-9 < target && !engine_.QuitRequested() && frames-- > 0)
                 engine_.RunFrame(Engine::kHeadlessFrame);
             return TimeAnswer();
         }

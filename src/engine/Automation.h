@@ -24,6 +24,10 @@ public:
     using Json = nlohmann::json;
     explicit Automation(Engine& engine);
 
+    // One command runs at most this much game time, so every command answers in bounded time.
+    static constexpr long long kMaxFramesPerCommand = 36000;  // ten minutes at 60 frames a second
+    static constexpr double kMaxSecondsPerCommand = 600.0;
+
     // Hooks the game and the app install.
     // `top`: returns {"top": NAME, "popups": {VIEW: [POPUP, ...]}}.
     std::function<Json()> topProvider;

@@ -1,6 +1,7 @@
 #include "engine/DataDir.h"
 
 #include <SDL.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <mutex>
@@ -26,12 +27,16 @@ std::string DefaultDataDir() {
         SDL_free(pref);
         return path;
     }
+    // No per-user folder: a private folder of this run (mode 0700, unpredictable name), never a shared
+    // path that another user could prepare or read.
     std::error_code ec;
-    std::filesystem::path fallback = std::filesystem::temp_directory_path(ec) / "pelloria-data";
-    std::filesystem::create_directories(fallback, ec);
-    LogWarning(std::string("DataDir: no per-user folder (") + SDL_GetError() + "), using " +
-               fallback.string());
-    return fallback.string();
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "pelloria-data-XXXXXX").string();
+    if (ec) pattern = "/tmp/pelloria-data-XXXXXX";
+    const char* made = mkdtemp(pattern.data());
+    const std::string fallback = made ? std::string(made) : std::string(".");
+    LogWarning(std::string("DataDir: no per-user folder (") + SDL_GetError() + "), using " + fallback +
+               " for this run; nothing saved there is kept for the next start");
+    return fallback;
 }
 
 }  // namespace

@@ -526,6 +526,31 @@ Result<Json> Resources::LoadTemplateJson(std::string_view path, LogErrors log) {
     return {j, {}};
 }
 
+std::vector<std::string> Resources::CheckInstalled(std::string_view scene, bool needPrefabs) {
+    std::vector<std::string> problems;
+    const fs::path root = Root();
+    std::error_code ec;
+    if (!fs::is_directory(root, ec)) return {"resources folder " + root.string() + " is missing"};
+    if (Result<Json> t = LoadTemplateJson(scene, LogErrors::No); !t)
+        problems.push_back(t.error);
+    const fs::path prefabs = root / "Prefabs";
+    if (!fs::is_directory(prefabs, ec)) {
+        if (needPrefabs) problems.push_back("templates folder " + prefabs.string() + " is missing");
+        return problems;
+    }
+    int found = 0;
+    for (fs::recursive_directory_iterator it(prefabs, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec) || it->path().extension() != ".json") continue;
+        ++found;
+        fs::path rel = it->path().lexically_relative(root);
+        rel.replace_extension();
+        if (Result<Json> t = LoadTemplateJson(rel.generic_string(), LogErrors::No); !t)
+            problems.push_back(t.error);
+    }
+    if (found == 0) problems.push_back("templates folder " + prefabs.string() + " holds no templates");
+    return problems;
+}
+
 Result<AudioClip> Resources::LoadAudio(std::string_view path, LogErrors log) {
     std::lock_guard lock(mutex_);
     std::string n, why;

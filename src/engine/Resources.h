@@ -76,6 +76,11 @@ public:
 
     void ClearCache();
 
+    // What an installed game cannot start without: the scene template and, when the root has a
+    // "Prefabs" folder or `needPrefabs` is set, at least one template there, every one of them JSON.
+    // Empty when all is there; otherwise one line per problem, each naming the resource.
+    std::vector<std::string> CheckInstalled(std::string_view scene, bool needPrefabs);
+
 private:
     Resources();
     std::filesystem::path LocateLocked(std::string_view path, ResourceKind kind, std::string* error) const;

@@ -384,6 +384,7 @@ TEST_F(ResultDialogTest, SkipStartsTheNextLevelOnTheSameScreenForCoins) {
     EXPECT_FALSE(screen->mFinishedGame);
     EXPECT_EQ(TextAt(screen->node(), "Hud/Stage"), "Stage 5");
     EXPECT_LT(LevelState(3), Define::isFinish) << "a skip does not complete the level";
+    EXPECT_EQ(LevelState(4), Define::unLock) << "the level paid for is open even if the player leaves it";
     auto rows = DataLevelManager::Instance()->GetAllLevelAchievementData();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0], DataLevelAchievement(3, 700, 2));

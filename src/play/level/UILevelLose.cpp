@@ -4,6 +4,7 @@
 #include <string>
 
 #include "data/DataLevelManager.h"
+#include "data/DataProgress.h"
 #include "data/DataStatistics.h"
 #include "data/DataUser.h"
 #include "engine/Log.h"
@@ -111,6 +112,9 @@ void UILevelLose::ConfirmSkip() {
         if (auto* a = AnalyticsManager::Instance())
             a->OnEvent("LevelModeGameSkipLevel", std::to_string(gUIControl->mGameLevelId + 1));
         PayCoins(kSkipPrice);
+        // What was paid for stays: the level skipped to is open even if the player leaves it.
+        if (auto* progress = DataProgress::Instance())
+            progress->OpenGameLevel(gUIControl->mGameModeId, gUIControl->mGameLevelId);
         // The next level starts at once on the same screen.
         SetAfterCloseCallback([screen] {
             if (!screen) return;

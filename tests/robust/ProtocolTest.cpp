@@ -1,0 +1,56 @@
+// Automation commands with numbers that do not fit are refused without running any time, and no one
+// command runs unbounded time.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../shell/TempDataDir.h"
+#include "engine/Automation.h"
+#include "engine/Engine.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+TEST(Protocol, NumbersThatDoNotFitAreRefused) {
+    TempDataDir dir;
+    engine::Engine eng;
+    engine::Automation automation(eng);
+    const std::vector<std::string> refused = {
+        R"({"cmd":"frames","n":4294967301})",            // would wrap to 5
+        R"({"cmd":"frames","n":2147483648})",            // would wrap negative
+        R"({"cmd":"frames","n":18446744073709551615})",  // would read as -1
+        R"({"cmd":"frames","n":-1})",
+        R"({"cmd":"frames","n":1.5})",
+        R"({"cmd":"frames","n":"5"})",
+        R"({"cmd":"frames","n":36001})",                 // beyond one command's time
+        R"({"cmd":"frames"})",
+        R"({"cmd":"seconds","s":2147483648})",
+        R"({"cmd":"seconds","s":1e308})",
+        R"({"cmd":"seconds","s":-0.5})",
+        R"({"cmd":"seconds","s":601})",
+        R"({"cmd":"seconds","s":true})",
+        R"({"cmd":"pointer","phase":"down","x":1e39,"y":0})",
+        R"({"cmd":"tap","x":0,"y":-1e300})",
+    };
+    for (const std::string& line : refused) {
+        SCOPED_TRACE(line);
+        const Json a = automation.Handle(line);
+        EXPECT_FALSE(a["ok"].get<bool>());
+        EXPECT_TRUE(a["error"].is_string());
+        EXPECT_EQ(eng.FrameCount(), 0);
+    }
+    // The limits themselves are accepted.
+    Json a = automation.Handle(R"({"cmd":"frames","n":5})");
+    EXPECT_TRUE(a["ok"].get<bool>());
+    EXPECT_EQ(a["frame"], 5);
+    a = automation.Handle(R"({"cmd":"seconds","s":0.5})");
+    EXPECT_TRUE(a["ok"].get<bool>());
+    EXPECT_EQ(a["frame"], 35);
+    a = automation.Handle(R"({"cmd":"frames","n":36000})");
+    EXPECT_TRUE(a["ok"].get<bool>());
+    EXPECT_EQ(a["frame"], 36035);
+}
+
+}  // namespace
