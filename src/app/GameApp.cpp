@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/LevelDatabase.h"
 #include "editor/UIEdit.h"
 #include "engine/Audio.h"
 #include "engine/Automation.h"
@@ -66,6 +67,12 @@ int RunGame(const AppOptions& options) {
                      Res().Root().string().c_str());
         for (const std::string& p : problems) std::fprintf(stderr, "pelloria:   %s\n", p.c_str());
         return 3;
+    }
+    if (options.scene == "Scenes/Main") {
+        if (const std::string problem = level_database::CheckPackagedDatabase(); !problem.empty()) {
+            std::fprintf(stderr, "pelloria: %s; reinstall the game\n", problem.c_str());
+            return 3;
+        }
     }
     if (options.seedGiven) Random::InitState(options.seed);
     PlatformProfile profile = PlatformProfile::Android;

@@ -34,12 +34,28 @@ bool WriteVersion(engine::Sql& db, std::int32_t version);
 // A version made from the level rows (never 0), written by the build step.
 std::int32_t CatalogueVersion(engine::Sql& db);
 
+// What is wrong with an open catalogue: empty when it passes SQLite's integrity check, its DataLevel table
+// has every column, holds `expectedRows` rows (any number from one when 0) with ids 0, 1, 2... without
+// gaps, and every row can be played. `damaged` is set when the file itself is damaged (not just its rows).
+struct CatalogueProblem {
+    std::string what;
+    bool damaged = false;
+    bool empty() const { return what.empty(); }
+};
+CatalogueProblem CheckCatalogue(engine::Sql& db, std::size_t expectedRows = 0);
+// The packaged database checked as above; empty when it is sound. A damaged or missing packaged
+// database is an installation error: the game does not start on it.
+std::string CheckPackagedDatabase();
+
 }  // namespace level_database
 
-// Copies the packaged level database to `playerPath` if there is no copy yet (or the copy is not a
-// database: it is then kept as "<playerPath>.corrupt"), refreshes the copy's levels when the packaged
-// catalogue is another version, and opens the copy on `db`. Problems are logged; without a packaged
-// database the copy starts empty. False when the copy cannot be opened.
+// Copies the packaged level database to `playerPath` if there is no copy yet, checks the copy
+// (CheckCatalogue, against the packaged row count) and opens it on `db`. A copy whose levels fail the
+// check, or of another catalogue version, has its level table refreshed from the packaged one; a damaged
+// file is kept as "<playerPath>.corrupt" (".corrupt.2"... for later ones) and copied afresh. The
+// achievement rows are kept either way. When no copy can be made or written (a read-only folder, a full
+// disk) the packaged database itself is opened read-only. Problems are logged; without a packaged
+// database the copy starts empty. False when nothing can be opened.
 bool OpenPlayerLevelDatabase(engine::Sql& db, const std::string& playerPath);
 // The same for the player's copy in the data directory.
 bool OpenPlayerLevelDatabase(engine::Sql& db);

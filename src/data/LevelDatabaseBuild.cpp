@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "data/DataCsvReader.h"
+#include "data/DataLevel.h"
+#include "data/LevelValidation.h"
 #include "data/DataLevelManager.h"
 #include "data/LevelDatabase.h"
 #include "engine/Engine.h"
@@ -74,6 +76,7 @@ std::vector<LevelSourceProblem> CheckLevelSources(const LevelSourceNames& names)
     if (!problems.empty()) return problems;
 
     const size_t count = config.lines->size();
+    if (count == 0) problems.push_back({config.file, 0, "holds no level; a catalogue needs at least one"});
     for (const Source* s : {&types, &values, &colors}) {
         if (s->lines->size() != count)
             problems.push_back({s->file, 0,
@@ -85,6 +88,7 @@ std::vector<LevelSourceProblem> CheckLevelSources(const LevelSourceNames& names)
         const auto& cl = (*config.lines)[i];
         const std::vector<std::string> fields = DataCsvReader::Split(cl.text, ',');
         bool colorful = false;
+        std::optional<std::vector<int>> configInts;
         if (fields.size() < kConfigFields) {
             problems.push_back({config.file, cl.line,
                                 "configuration line has " + std::to_string(fields.size()) + " fields, needs " +
@@ -97,6 +101,7 @@ std::vector<LevelSourceProblem> CheckLevelSources(const LevelSourceNames& names)
                 problems.push_back({config.file, cl.line, "configuration line: " + error});
             else
                 colorful = (*ints)[3] == 1;
+            configInts = std::move(ints);
         }
 
         if (i >= types.lines->size() || i >= values.lines->size()) continue;
@@ -109,6 +114,21 @@ std::vector<LevelSourceProblem> CheckLevelSources(const LevelSourceNames& names)
                                 "type grid has " + std::to_string(typeGrid->size()) + " rows but the value grid (" +
                                     values.file + ":" + std::to_string(vl.line) + ") has " +
                                     std::to_string(valueGrid->size())});
+        }
+        // The values the game checks before it plays a row: ball count, target, flag, type codes...
+        if (configInts && typeGrid && valueGrid && typeGrid->size() == valueGrid->size()) {
+            const std::vector<int>& f = *configInts;
+            const DataLevel level(static_cast<int>(i), f[3], f[4], f[1], f[2], tl.text, vl.text,
+                                  i < colors.lines->size() ? (*colors.lines)[i].text : std::string());
+            for (const std::string& p : LevelRowProblems(level)) {
+                if (p.rfind("colour grid", 0) == 0) continue;  // reported below with the colour file's line
+                if (p.rfind("type grid", 0) == 0)
+                    problems.push_back({types.file, tl.line, p});
+                else if (p.rfind("value grid", 0) == 0)
+                    problems.push_back({values.file, vl.line, p});
+                else
+                    problems.push_back({config.file, cl.line, "configuration line: " + p});
+            }
         }
         // Colours are read only for colourful levels; elsewhere the colour grid may hold anything.
         if (colorful && typeGrid && i < colors.lines->size()) {

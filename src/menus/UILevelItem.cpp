@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "data/Define.h"
+#include "data/LevelValidation.h"
+#include "engine/Log.h"
 #include "engine/Template.h"
 #include "engine/TweenAnimation.h"
 #include "shell/UIControl.h"
@@ -64,6 +67,12 @@ void UILevelItem::UpdateData(const DataGameLevel& dataLevelAchievement, const Da
 
 void UILevelItem::OnClick() {
     if (!gUIControl) return;
+    // A row that cannot be played is refused, never opened as an empty board.
+    if (std::vector<std::string> problems = LevelRowProblems(mDataLevel); !problems.empty()) {
+        engine::LogError("UILevelItem: level " + std::to_string(mDataLevel.level_id + 1) + " cannot be played (" +
+                         problems[0] + ")");
+        return;
+    }
     gUIControl->mGameMode = 1;
     gUIControl->SetCurrentGameLevel(mDataLevel);
     gUIControl->ShowTipGameLevelManual(mDataLevel.level_id, mDataLevelAchievement.level_star, mDataLevel.brick_type,

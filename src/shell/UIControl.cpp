@@ -5,6 +5,7 @@
 #include "data/DataConfig.h"
 #include "data/DataLevel.h"
 #include "data/DataLevelManager.h"
+#include "data/LevelValidation.h"
 #include "data/DataLogin.h"
 #include "data/DataSetting.h"
 #include "data/DataStatistics.h"
@@ -82,6 +83,10 @@ bool UIControl::SetNextGameLevel() {
     const int index = mGameModeId * 100 + mGameLevelId + 1;
     std::vector<DataLevel> all = manager->GetAllLevelData();
     if (index < 0 || index >= int(all.size())) return false;
+    if (std::vector<std::string> problems = LevelRowProblems(all[index]); !problems.empty()) {
+        engine::LogError("UIControl: level " + std::to_string(index + 1) + " cannot be played (" + problems[0] + ")");
+        return false;
+    }
     SetCurrentGameLevel(all[index]);
     return true;
 }

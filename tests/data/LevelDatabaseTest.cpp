@@ -156,6 +156,14 @@ TEST_F(LevelDatabaseTest, BuildStepFailsWithFileLineAndReason) {
         {"colourful level's colours short", "LevelBrickColor", ColorGrid(1),
          ":2: colour grid of a colourful level has 1 rows but the type grid ("},
         {"a level missing from one file", "LevelBrickType", "", "has 2 levels but ", true},
+        // Values the game could not play.
+        {"no ball", "LevelConfig", "2,0,1001,1,6", ":2: configuration line: ball count 0 is below 1"},
+        {"negative balls", "LevelConfig", "2,-4,1001,1,6", ":2: configuration line: ball count -4 is below 1"},
+        {"target not above 0", "LevelConfig", "2,11,0,1,6", ":2: configuration line: target score 0 is not above 0"},
+        {"colourful flag 2", "LevelConfig", "2,11,1001,2,6", ":2: configuration line: colourful flag 2 is not 0 or 1"},
+        {"negative maximum", "LevelConfig", "2,11,1001,1,-6", ":2: configuration line: maximum value -6 is below 0"},
+        {"unknown type code", "LevelBrickType", Grid(3, 99), ":2: type grid: row 0 cell 0 holds the unknown type code 99"},
+        {"negative value", "LevelBrickValue", Grid(3, -2), ":3: value grid: row 0 cell 0 holds the negative value -2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,6 +194,16 @@ TEST_F(LevelDatabaseTest, BuildStepFailsWithFileLineAndReason) {
         EXPECT_NE(messages.str().find("no database written"), std::string::npos);
         EXPECT_FALSE(fs::exists(out));
     }
+}
+
+TEST_F(LevelDatabaseTest, BuildStepRefusesACatalogueWithoutLevels) {
+    for (const char* name : {"LevelConfig", "LevelBrickType", "LevelBrickValue", "LevelBrickColor"})
+        WriteLevelFile(name, "\n");
+    const fs::path out = dir.path / "out" / "levels.db";
+    std::ostringstream messages;
+    EXPECT_EQ(BuildLevelDatabase(out, messages), 1);
+    EXPECT_NE(messages.str().find("holds no level"), std::string::npos) << messages.str();
+    EXPECT_FALSE(fs::exists(out));
 }
 
 TEST_F(LevelDatabaseTest, BuildStepWritesAVersionedDatabase) {

@@ -72,6 +72,18 @@ TEST_F(InstallTest, MissingOrDamagedResourcesStopWithAMessage) {
              std::ofstream(res / "Scenes" / "Main.json", std::ios::trunc) << "{\"name\":\"Main\",";
              return res;
          }, "Scenes/Main"},
+        {"an empty packaged level database", [&] {
+             fs::path res = CopyResources(true);
+             fs::create_directories(res / "Data");
+             std::ofstream(res / "Data" / "levels.db");
+             return res;
+         }, "levels.db is empty"},
+        {"a damaged packaged level database", [&] {
+             fs::path res = CopyResources(true);
+             fs::create_directories(res / "Data");
+             std::ofstream(res / "Data" / "levels.db") << std::string(8192, 'x');
+             return res;
+         }, "levels.db"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -57,7 +57,7 @@ std::string ProgressText(int won, const std::string& entryOverride = "", int ove
 }
 
 TEST_F(RecordsTest, DeeplyNestedTextIsSetAsideWithAShortLogLine) {
-    const std::string deep(100000, '[');
+    const std::string deep(1000000, '[');
     for (const std::string key : {"UserData", "DataGameModesName", "DataThemeName", "DataSettingSave"}) {
         SCOPED_TRACE(key);
         Put(key, deep);

@@ -126,14 +126,21 @@ TEST_P(MuteTest, AdsStartMutedOnlyWhenSoundIsOff) {
 }
 INSTANTIATE_TEST_SUITE_P(Sound, MuteTest, ::testing::Bool());
 
+// Playable grids of one row that tell the levels apart (the digits of the id in the type grid).
+std::string T(int id) {
+    return "1;1;1;1;1;1;" + std::to_string(id / 100 % 10) + ";" + std::to_string(id / 10 % 10) + ";" +
+           std::to_string(id % 10);
+}
+std::string V(int id) { return std::to_string(id) + ";1;1;1;1;1;1;1;1"; }
+std::string C(int id) { return "C" + std::to_string(id) + ";a;a;a;a;a;a;a;a"; }
+
 // Writes levels 0..count-1 into a database of its own and hands it to the level store.
 void FillLevels(LevelDatabaseConnection& db, const std::string& file, int count) {
     ASSERT_TRUE(db.OpenFile(file));
     DataLevelManager::Instance()->Init(&db);
     db.Db().Execute("BEGIN");
     for (int id = 0; id < count; ++id)
-        DataLevelManager::Instance()->InsertLevelData(id, id % 2, 10 + id, 20 + id, 1000 + id, "T" + std::to_string(id),
-                                                      "V" + std::to_string(id), "C" + std::to_string(id));
+        DataLevelManager::Instance()->InsertLevelData(id, id % 2, 10 + id, 20 + id, 1000 + id, T(id), V(id), C(id));
     db.Db().Execute("COMMIT");
 }
 
@@ -157,15 +164,15 @@ TEST_F(ControllerTest, NextLevelCrossesPacksAndStopsAtTheEnd) {
     EXPECT_EQ(ctl->mGameMaxValue, 410);
     EXPECT_EQ(ctl->mGameLevelBallCount, 420);
     EXPECT_EQ(ctl->mGameLevelTargetScore, 1400);
-    EXPECT_EQ(ctl->mGameLevelBrickType, "T400");
-    EXPECT_EQ(ctl->mGameLevelBrickValue, "V400");
-    EXPECT_EQ(ctl->mGameLevelColorHex, "C400");
+    EXPECT_EQ(ctl->mGameLevelBrickType, T(400));
+    EXPECT_EQ(ctl->mGameLevelBrickValue, V(400));
+    EXPECT_EQ(ctl->mGameLevelColorHex, C(400));
 
     // Index 401 is past the end: nothing changes.
     EXPECT_FALSE(ctl->SetNextGameLevel());
     EXPECT_EQ(ctl->mGameModeId, 4);
     EXPECT_EQ(ctl->mGameLevelId, 0);
-    EXPECT_EQ(ctl->mGameLevelBrickType, "T400");
+    EXPECT_EQ(ctl->mGameLevelBrickType, T(400));
 
     // With a level tip open, the automatic tip neither opens nor moves the selection on.
     ctl->SetCurrentGameLevel(all[10]);
