@@ -2,9 +2,19 @@
 # Builds everything (release, with tests) and runs every test headless.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+ROOT=$(pwd)
 bash scripts/deps.sh
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build/test
 export SDL_AUDIODRIVER=dummy
 cd build/test
 ctest --output-on-failure -j "$(nproc)" --timeout 600
+
+# The same suite again under AddressSanitizer and UBSan (the asan preset; leaks inside third-party
+# libraries are suppressed by scripts/lsan.supp). PELLORIA_SKIP_ASAN=1 skips it on a quick local run.
+if [ "${PELLORIA_SKIP_ASAN:-0}" != 1 ]; then
+  cd "$ROOT"
+  cmake --preset asan
+  cmake --build --preset asan
+  ctest --preset asan -j "$(nproc)" --timeout 900
+fi

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -13,6 +15,48 @@ namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::atomic<double> gRetryInterval{2.0};
+
+double NowSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool IsWriteFailure(int rc) {
+    rc &= 0xff;
+    return rc == SQLITE_READONLY || rc == SQLITE_FULL || rc == SQLITE_IOERR || rc == SQLITE_CANTOPEN ||
+           rc == SQLITE_PERM;
+}
+
+// Copies every page of one open database into another.
+bool CopyDatabase(sqlite3* from, sqlite3* to) {
+    sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
+    if (!b) return false;
+    const int rc = sqlite3_backup_step(b, -1);
+    sqlite3_backup_finish(b);
+    return rc == SQLITE_DONE;
+}
+
+// The file opened for reading only; with `immutable` SQLite needs no side files (a read-only folder).
+sqlite3* OpenForReading(const std::string& path, bool immutable) {
+    sqlite3* db = nullptr;
+    std::string uri = "file:";
+    for (char c : path) {
+        if (c == '?' || c == '#' || c == '%') {
+            char esc[4];
+            std::snprintf(esc, sizeof esc, "%%%02X", static_cast<unsigned char>(c));
+            uri += esc;
+        } else {
+            uri += c;
+        }
+    }
+    uri += immutable ? "?mode=ro&immutable=1" : "?mode=ro";
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, "SELECT count(*) FROM prefs", nullptr, nullptr, nullptr) == SQLITE_OK)
+        return db;
+    sqlite3_close(db);
+    return nullptr;
+}
 
 std::mutex gInstanceMutex;
 std::unique_ptr<PrefStore> gInstance;
@@ -97,6 +141,7 @@ void PrefStore::CloseLocked() {
     if (mDb) sqlite3_close(mDb);
     mDb = nullptr;
     mInMemory = false;
+    mFallback = false;
 }
 
 bool PrefStore::PrepareLocked(std::string& problem) {
@@ -176,10 +221,20 @@ bool PrefStore::OpenFile(const std::string& path, std::string& problem, bool& da
     return true;
 }
 
+bool PrefStore::PrepareLockedAfterCopy() {
+    for (sqlite3_stmt** stmt : {&mGet, &mSet, &mDelete, &mDeleteAll}) {
+        sqlite3_finalize(*stmt);
+        *stmt = nullptr;
+    }
+    std::string problem;
+    return PrepareLocked(problem);
+}
+
 bool PrefStore::OpenInMemory() {
     std::string problem;
     if (sqlite3_open(":memory:", &mDb) == SQLITE_OK && PrepareLocked(problem)) {
         mInMemory = true;
+        mFallback = false;
         return true;
     }
     CloseLocked();
@@ -203,10 +258,69 @@ bool PrefStore::Open(const std::string& path) {
             problem += "; could not move it aside";
         }
     }
+    if (FallBackToMemory(problem)) return false;
     LogError("PrefStore: cannot open preference file " + path + " (" + problem +
              "); preferences of this session will not be kept");
     OpenInMemory();
     return false;
+}
+
+void PrefStore::SetRetryInterval(double seconds) { gRetryInterval = seconds; }
+
+bool PrefStore::FallBackToMemory(const std::string& why) {
+    std::error_code ec;
+    sqlite3* file = nullptr;
+    if (fs::exists(mPath, ec)) {
+        file = OpenForReading(mPath, false);
+        if (!file) file = OpenForReading(mPath, true);
+        if (!file) return false;  // not readable either
+    }
+    CloseLocked();
+    if (!OpenInMemory()) {
+        sqlite3_close(file);
+        return false;
+    }
+    const bool copied = !file || CopyDatabase(file, mDb);
+    sqlite3_close(file);
+    if (!copied || !PrepareLockedAfterCopy()) {
+        CloseLocked();
+        return false;
+    }
+    mFallback = true;
+    mNextRetry = NowSeconds() + gRetryInterval.load();
+    LogError("PrefStore: cannot write preference file " + mPath + " (" + why +
+             "); playing on with what it holds, kept in memory and saved again once the file can be written");
+    return true;
+}
+
+void PrefStore::TryWriteBack() {
+    if (!mFallback || NowSeconds() < mNextRetry) return;
+    mNextRetry = NowSeconds() + gRetryInterval.load();
+    sqlite3* file = nullptr;
+    bool ok = sqlite3_open_v2(mPath.c_str(), &file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
+              sqlite3_db_readonly(file, "main") == 0 &&
+              sqlite3_exec(file, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK &&
+              sqlite3_exec(file, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) == SQLITE_OK;
+    // The whole store goes back at once: what the file held when we left it is in memory too.
+    ok = ok && CopyDatabase(mDb, file);
+    if (!ok) {
+        if (file) sqlite3_db_config(file, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_close(file);
+        return;
+    }
+    sqlite3_close(file);
+    const std::string path = mPath;
+    CloseLocked();
+    std::string problem;
+    bool damaged = false;
+    if (OpenFile(path, problem, damaged)) {
+        mPath = path;
+        LogInfo("PrefStore: writing to preference file " + path + " again");
+        return;
+    }
+    // Lost it again between the two opens: stay in memory from the file we just wrote.
+    mPath = path;
+    FallBackToMemory(problem);
 }
 
 bool PrefStore::Step(sqlite3_stmt* stmt, const char* what) {
@@ -256,6 +370,23 @@ bool PrefStore::SetString(std::string_view key, std::string_view value) {
     std::lock_guard lock(mMutex);
     if (!mDb) {
         LogError("PrefStore: writing '" + std::string(key) + "' to a closed store");
+        return false;
+    }
+    if (mFallback) TryWriteBack();
+    {
+        StmtReset reset{mSet};
+        BindText(mSet, 1, key);
+        BindText(mSet, 2, value);
+        const int rc = sqlite3_step(mSet);
+        if (rc == SQLITE_DONE) return true;
+        if (mInMemory || !IsWriteFailure(rc)) {
+            LogError(std::string("PrefStore: writing a value failed: ") + sqlite3_errmsg(mDb));
+            return false;
+        }
+    }
+    // The file stopped taking writes (disk full, folder made read-only): on in memory, this write too.
+    if (!FallBackToMemory(sqlite3_errmsg(mDb))) {
+        LogError(std::string("PrefStore: writing a value failed: ") + sqlite3_errmsg(mDb));
         return false;
     }
     StmtReset reset{mSet};

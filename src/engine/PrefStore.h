@@ -2,6 +2,8 @@
 // The preference store: UTF-8 strings under string keys, kept in one SQLite file in the data directory.
 // Every SetString/DeleteKey/DeleteAll is its own committed transaction, so a value written survives the
 // process being killed right after the call returns. A damaged file is moved aside and a new store begun.
+// A file that can be read but not written (a read-only folder, a full disk) is copied into memory: the
+// game plays on with what it holds, and the store writes the whole of it back once writing works again.
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -30,7 +32,9 @@ public:
 
     // Opens (or creates) the store at `path`, closing any open one. A file that is not a database or fails
     // its integrity check is renamed to "<path>.corrupt-<timestamp>" and a new store is started. If the file
-    // cannot be opened at all, the store runs in memory for this session (logged) and returns false.
+    // cannot be written, the store runs in memory from a copy of what the file holds (one log line) and
+    // returns false; later writes try the file again (at most once per RetryInterval()) and, once it takes
+    // them, write everything back and go on with the file.
     bool Open(const std::string& path);
     void Close();
     bool IsOpen() const;
@@ -48,10 +52,18 @@ public:
     // Writes are committed as they happen, so there is nothing pending; true while the store is usable.
     bool Save();
 
+    // Seconds between attempts to write to the file again while running in memory (default 2).
+    static void SetRetryInterval(double seconds);
+
 private:
+    // Copies the file at mPath (read-only) into a new in-memory store; logs one line with `why`.
+    bool FallBackToMemory(const std::string& why);
+    // While in memory: writes everything to the file and goes on with it, if the file takes writes now.
+    void TryWriteBack();
     bool OpenFile(const std::string& path, std::string& problem, bool& damaged);
     bool OpenInMemory();
     bool PrepareLocked(std::string& problem);
+    bool PrepareLockedAfterCopy();
     void CloseLocked();
     bool Step(sqlite3_stmt* stmt, const char* what);
 
@@ -63,6 +75,8 @@ private:
     sqlite3_stmt* mDeleteAll = nullptr;
     std::string mPath;
     bool mInMemory = false;
+    bool mFallback = false;  // in memory because the file could not be written
+    double mNextRetry = 0;
 };
 
 }  // namespace engine

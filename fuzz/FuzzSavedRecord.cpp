@@ -1,0 +1,7 @@
+// libFuzzer entry: fuzz::SavedRecord (see Harnesses.h).
+#include "Harnesses.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::SavedRecord(data, size);
+    return 0;
+}
