@@ -11,7 +11,7 @@ if ! command -v clang++ >/dev/null 2>&1; then
   SUDO=""; [ "$(id -u)" = 0 ] || SUDO=sudo
   $SUDO apt-get install -y clang || { echo "fuzz: clang is needed (apt-get install clang)"; exit 1; }
 fi
-cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DPELLORIA_FUZZ=ON -DPELLORIA_TESTS=OFF -DPELLORIA_BENCH=OFF >/dev/null || exit 1
 targets=""; for h in $HARNESSES; do targets="$targets Fuzz$h"; done
@@ -24,7 +24,7 @@ status=0
 printf '%-14s %12s %8s\n' harness runs crashes > build/fuzz/summary.txt
 for h in $HARNESSES; do
   mkdir -p "build/fuzz/corpus/$h" "build/fuzz/crashes/$h"
-  "build/fuzz/Fuzz$h" "build/fuzz/corpus/$h" "fuzz/corpus/$h" -max_total_time="$SECONDS_EACH" \
+  "build/fuzz/fuzz/Fuzz$h" "build/fuzz/corpus/$h" "fuzz/corpus/$h" -max_total_time="$SECONDS_EACH" \
     -rss_limit_mb=2048 -artifact_prefix="build/fuzz/crashes/$h/" -print_final_stats=1 \
     > "build/fuzz/$h.log" 2>&1 || status=1
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "build/fuzz/$h.log" | grep -o '[0-9]*$' || echo 0)
