@@ -308,6 +308,46 @@ TEST(LevelGenerator, DifficultyRisesFromPackToPack) {
   EXPECT_GE(levels[0].ballCount, 10) << "the first level is generous";
 }
 
+// The committed results of the level bot (docs/levels/results.csv) are of exactly these levels, and
+// show what the balance has reached: every level won by the skilled player, the casual win rate on its
+// design in the packs balanced twice (0 to 5) and falling from the first pack to the last, the tenth
+// levels harder, casual games mostly past the opening rows in every pack, targets above the casual median.
+TEST(LevelResources, EveryLevelIsProvenByPlay) {
+  auto rows = Lines(ReadFile(kReportDir / "results.csv"));
+  ASSERT_EQ(rows.size(), 1001u) << "a header and one row per level";
+  const std::vector<std::string> header = Split(rows[0], ',');
+  auto column = [&](const std::string& name) {
+    auto it = std::find(header.begin(), header.end(), name);
+    EXPECT_NE(it, header.end()) << name;
+    return static_cast<size_t>(it - header.begin());
+  };
+  const size_t level = column("level"), fingerprint = column("fingerprint"), balls = column("balls"),
+               target = column("target"), won = column("skilled_won"), rate = column("casual_win_rate"),
+               early = column("casual_early_loss_rate"), p50 = column("casual_score_p50");
+  double packRate[10] = {}, packDesign[10] = {}, packEarly[10] = {}, tenth = 0, others = 0;
+  for (size_t i = 1; i < rows.size(); ++i) {
+    auto f = Split(rows[i], ',');
+    ASSERT_EQ(f.size(), header.size()) << rows[i];
+    const Level& l = Catalogue()[i - 1];
+    SCOPED_TRACE("level id " + std::to_string(l.id));
+    EXPECT_EQ(f[level], std::to_string(l.id));
+    EXPECT_EQ(f[fingerprint], std::to_string(FingerprintOf(l))) << "results of another catalogue";
+    EXPECT_EQ(f[balls], std::to_string(l.ballCount));
+    EXPECT_EQ(f[target], std::to_string(l.targetScore));
+    EXPECT_EQ(f[won], "1") << "the skilled player wins every level";
+    packEarly[l.id / kPackSize] += std::stod(f[early]) / kPackSize;
+    EXPECT_GT(l.targetScore, std::stoi(f[p50])) << "three stars are more than a casual game's median";
+    packRate[l.id / kPackSize] += std::stod(f[rate]) / kPackSize;
+    (l.id % 10 == 9 ? tenth : others) += std::stod(f[rate]);
+    packDesign[l.id / kPackSize] += DesignedWinRate(l.id) / kPackSize;
+  }
+  for (int p = 0; p < 6; ++p) EXPECT_NEAR(packRate[p], packDesign[p], 0.08) << "pack " << p;
+  for (int p = 0; p < 10; ++p) EXPECT_LT(packEarly[p], 0.3) << "pack " << p;
+  EXPECT_LT(tenth / 100, others / 900 - 0.05) << "every tenth level is a harder one";
+  EXPECT_GE(packRate[0], 0.8) << "the first pack is won by most";
+  EXPECT_GT(packRate[0], packRate[9] + 0.4) << "and the last by few";
+}
+
 // The design the balance follows: high at the start, falling smoothly pack after pack, every tenth
 // level a harder one.
 TEST(Balance, DesignedWinRateFallsAndEveryTenthLevelIsHarder) {
