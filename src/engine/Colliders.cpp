@@ -250,10 +250,20 @@ void Collider2D::RefreshMaterial() {
     }
 }
 
+Rigidbody2D* Collider2D::ChainBody() {
+    Rigidbody2D* rb = chainBody_.get();
+    if (!chainDirty_ && (!chainHasBody_ || (rb && !rb->leaving_))) return rb;
+    rb = node()->GetComponentInParent<Rigidbody2D>();
+    chainBody_ = rb;
+    chainHasBody_ = rb != nullptr;
+    chainDirty_ = false;
+    return rb;
+}
+
 void Collider2D::Resolve() {
     Node* n = node();
     if (!n || !world_) return;
-    Rigidbody2D* rb = n->GetComponentInParent<Rigidbody2D>();
+    Rigidbody2D* rb = ChainBody();
     Mode want;
     if (rb) {
         if (!rb->body_ || rb->world_ != world_) want = Mode::None;
@@ -302,6 +312,7 @@ void Collider2D::Build(Mode mode, Rigidbody2D* rb) {
         ownRot_ = rot;
     }
     toBody_ = Affine::TRS(pos, rot, {1, 1}).Inverse() * node()->LocalToWorld();
+    syncedVersion_ = 0;
     pieces_.clear();
     BuildPieces(toBody_, pieces_);
     CreateFixtures(pieces_);
@@ -404,6 +415,7 @@ void Collider2D::Teardown() {
     }
     if (mode_ != Mode::None) gen_ = NextGeneration();
     mode_ = Mode::None;
+    syncedVersion_ = 0;
 }
 
 void Collider2D::SyncOwnBody(Vec2 pos, float rot) {

@@ -39,6 +39,8 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    // The node or an ancestor was moved under another parent: the collider finds its body again.
+    void ParentChainChanged() { chainDirty_ = true; }
 
     // Template keys of every collider: isTrigger, offset, density, friction, restitution,
     // restitutionThreshold.
@@ -71,6 +73,7 @@ private:
     enum class Mode : uint8_t { None, OnBody, OwnStatic, Proxy };
 
     void Resolve();
+    Rigidbody2D* ChainBody();
     void Build(Mode mode, Rigidbody2D* rb);
     void Teardown();
     void CreateFixtures(const std::vector<Piece>& pieces);
@@ -86,6 +89,13 @@ private:
     int slot_ = -1;
     Mode mode_ = Mode::None;
     Rigidbody2D* attached_ = nullptr;
+    // The nearest Rigidbody2D on the node or an ancestor, as last looked up; looked up again when
+    // the parent chain changes, a body joins the chain or the one found goes away.
+    Ref<Rigidbody2D> chainBody_;
+    bool chainHasBody_ = false;
+    bool chainDirty_ = true;
+    // Node transform last brought into Box2D (0: not yet).
+    uint64_t syncedVersion_ = 0;
     b2Body* ownBody_ = nullptr;  // own static body or trigger proxy
     std::vector<b2Fixture*> fixtures_;
     std::vector<Piece> pieces_;  // as last given to Box2D

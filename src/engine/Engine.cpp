@@ -67,27 +67,66 @@ void Engine::RunHooks(FramePhase phase) {
         if (hooks_[i].first == phase) hooks_[i].second();
 }
 
+namespace {
+// Which update hooks the component's class overrides: bit 0 FixedUpdate, 1 Update, 2 LateUpdate.
+// GCC can tell the function a virtual call would reach; elsewhere every hook is called.
+int8_t HookMask(Component* c) {
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+    using Fn = void (*)(Component*);
+    static Component base;
+    int8_t m = 0;
+    if (Fn(c->*(&Component::FixedUpdate)) != Fn(base.*(&Component::FixedUpdate))) m |= 1;
+    if (Fn(c->*(&Component::Update)) != Fn(base.*(&Component::Update))) m |= 2;
+    if (Fn(c->*(&Component::LateUpdate)) != Fn(base.*(&Component::LateUpdate))) m |= 4;
+    return m;
+#pragma GCC diagnostic pop
+#else
+    (void)c;
+    return 7;
+#endif
+}
+}  // namespace
+
 void Engine::RegisterLive(Component* c) {
-    if (c->updateSlot_ >= 0) return;
-    c->updateSlot_ = int(live_.size());
-    live_.push_back(c);
+    if (c->registered_) return;
+    c->registered_ = true;
+    if (c->hookMask_ < 0) c->hookMask_ = HookMask(c);
+    for (int h = 0; h < 3; ++h)
+        if (c->hookMask_ & (1 << h)) {
+            c->hookSlot_[h] = int(hookLists_[h].size());
+            hookLists_[h].push_back(c);
+        }
     if (!c->started_) pendingStart_.emplace_back(c);
 }
 
 void Engine::UnregisterLive(Component* c) {
-    if (c->updateSlot_ < 0) return;
-    live_[c->updateSlot_] = nullptr;
-    c->updateSlot_ = -1;
+    if (!c->registered_) return;
+    c->registered_ = false;
+    for (int h = 0; h < 3; ++h)
+        if (c->hookSlot_[h] >= 0) {
+            hookLists_[h][c->hookSlot_[h]] = nullptr;
+            c->hookSlot_[h] = -1;
+        }
+}
+
+size_t Engine::HookReceiverCount(UpdateHook hook) const {
+    const auto& list = hookLists_[int(hook)];
+    return size_t(std::count_if(list.begin(), list.end(), [](Component* c) { return c != nullptr; }));
 }
 
 void Engine::CompactLive() {
-    size_t w = 0;
-    for (size_t r = 0; r < live_.size(); ++r) {
-        if (!live_[r]) continue;
-        live_[r]->updateSlot_ = int(w);
-        live_[w++] = live_[r];
+    for (int h = 0; h < 3; ++h) {
+        auto& list = hookLists_[h];
+        size_t w = 0;
+        for (size_t r = 0; r < list.size(); ++r) {
+            if (!list[r]) continue;
+            list[r]->hookSlot_[h] = int(w);
+            list[w++] = list[r];
+        }
+        list.resize(w);
     }
-    live_.resize(w);
 }
 
 void Engine::RunStarts() {
@@ -105,10 +144,11 @@ void Engine::RunStarts() {
     }
 }
 
-void Engine::CallUpdates(void (Component::*fn)()) {
-    size_t n = live_.size();
+void Engine::CallUpdates(int hook, void (Component::*fn)()) {
+    auto& list = hookLists_[hook];
+    size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
+        Component* c = list[i];
         if (!c || !c->started_) continue;
         (c->*fn)();
     }
@@ -135,7 +175,7 @@ void Engine::RunFrame(double unscaledDt) {
         ++stepCount_;
         inFixedStep_ = true;
         RunStarts();
-        CallUpdates(&Component::FixedUpdate);
+        CallUpdates(0, &Component::FixedUpdate);
         physics_->Step(float(fixedDeltaTime_));
         physics_->DeliverCallbacks();
         scheduler_.RunPhysicsStepWaiters();
@@ -145,13 +185,13 @@ void Engine::RunFrame(double unscaledDt) {
 
     // Updates, then tasks waiting for a frame or a delay.
     RunStarts();
-    CallUpdates(&Component::Update);
+    CallUpdates(1, &Component::Update);
     RunHooks(FramePhase::Update);
     scheduler_.RunFrameWaiters(time_, unscaledTime_);
 
     tweens_->Update(float(deltaTime_), float(unscaledDt));
 
-    CallUpdates(&Component::LateUpdate);
+    CallUpdates(2, &Component::LateUpdate);
     RunHooks(FramePhase::LateUpdate);
 
     RunHooks(FramePhase::Render);

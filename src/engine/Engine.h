@@ -90,6 +90,10 @@ public:
     void RequestQuit() { quitRequested_ = true; }
     bool QuitRequested() const { return quitRequested_; }
 
+    // Components on the list of a frame phase: only those that override its hook are called.
+    enum class UpdateHook { Fixed, Update, Late };
+    size_t HookReceiverCount(UpdateHook hook) const;
+
     // Internal: component bookkeeping used by Node/Component.
     void RegisterLive(Component* c);
     void UnregisterLive(Component* c);
@@ -100,7 +104,7 @@ public:
 
 private:
     void RunStarts();
-    void CallUpdates(void (Component::*fn)());
+    void CallUpdates(int hook, void (Component::*fn)());
     void CompactLive();
     void RunHooks(FramePhase phase);
 
@@ -111,7 +115,9 @@ private:
     std::unique_ptr<TweenManager> tweens_;
     std::unique_ptr<Node> sceneRoot_, persistentRoot_;
     Vec2 canvasSize_;
-    std::vector<Component*> live_;  // components with OnEnable delivered; null slots compacted each frame
+    // Per update hook, the components with OnEnable delivered that override it, in the order they
+    // were enabled; null slots compacted each frame.
+    std::vector<Component*> hookLists_[3];
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Ref<Node>> destroyNodes_;
     std::vector<Ref<Component>> destroyComponents_;

@@ -3,9 +3,11 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <typeinfo>
 
+#include "engine/Colliders.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 
@@ -70,7 +72,7 @@ Node::~Node() {
     if (auto* eng = Engine::Current()) {
         for (auto& c : components_) {
             eng->Tasks().StopAllOf(c.get());
-            if (c->updateSlot_ >= 0) eng->UnregisterLive(c.get());
+            if (c->registered_) eng->UnregisterLive(c.get());
         }
     }
     children_.clear();
@@ -90,6 +92,8 @@ Node* Node::AddChild(std::unique_ptr<Node> child, bool worldPositionStays) {
     bool wasLive = raw->live_;
     raw->parent_ = this;
     children_.push_back(std::move(child));
+    raw->MarkSubtreeChanged();
+    raw->ParentChainChanged();
     if (worldPositionStays) {
         raw->SetWorldPosition(wp);
         raw->SetWorldRotation(wr);
@@ -108,6 +112,8 @@ std::unique_ptr<Node> Node::Detach() {
     sib.erase(it);
     bool wasLive = live_;
     parent_ = nullptr;
+    MarkSubtreeChanged();
+    ParentChainChanged();
     SetInWorld(false);
     RefreshActive(wasLive);
     return self;
@@ -134,6 +140,8 @@ void Node::SetParent(Node* newParent, bool worldPositionStays) {
     }
     parent_ = newParent;
     newParent->children_.push_back(std::move(self));
+    MarkSubtreeChanged();
+    ParentChainChanged();
     if (worldPositionStays) {
         SetWorldPosition(wp);
         SetWorldRotation(wr);
@@ -268,6 +276,14 @@ void Node::Deactivate() {
     }
 }
 
+void Node::ParentChainChanged() {
+    // Only colliders in the simulation hold a resolved body; the others resolve when they join.
+    if (!live_) return;
+    for (auto& c : components_)
+        if (auto* col = dynamic_cast<Collider2D*>(c.get())) col->ParentChainChanged();
+    for (auto& ch : children_) ch->ParentChainChanged();
+}
+
 void Node::SetLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
 
 Component* Node::AddComponent(std::unique_ptr<Component> c) {
@@ -288,45 +304,84 @@ Component* Node::AddComponent(std::unique_ptr<Component> c) {
 
 // ---------------------------------------------------------------- transform
 
+namespace {
+uint64_t gTransformVersion = 0;
+}  // namespace
+
+void Node::MarkSubtreeChanged() {
+    transformDirty_ = true;
+    for (auto& ch : children_)
+        if (!ch->transformDirty_) ch->MarkSubtreeChanged();
+}
+
+// The same sums and products, in the same order, as computing each value from the root every
+// time: cached values are bit for bit what a fresh walk would give.
+void Node::RefreshTransform() const {
+    if (parent_ && parent_->transformDirty_) parent_->RefreshTransform();
+    if (!parent_) {
+        size_ = rect_.sizeDelta;
+        pivotOffset_ = {};
+    } else {
+        Vec2 ps = parent_->size_;
+        size_ = ps * (rect_.anchorMax - rect_.anchorMin) + rect_.sizeDelta;
+        Vec2 parentMin = ps * parent_->rect_.pivot * -1.0f;
+        Vec2 anchorRef = rect_.anchorMin + (rect_.anchorMax - rect_.anchorMin) * rect_.pivot;
+        pivotOffset_ = parentMin + ps * anchorRef;
+    }
+    Vec2 pos = pivotOffset_ + rect_.anchoredPosition;
+    // Most nodes are not turned: cos 0 and sin 0 are exactly 1 and 0, so skip computing them.
+    Affine local = rect_.localRotation == 0 && !std::signbit(rect_.localRotation)
+                       ? Affine{1.0f * rect_.localScale.x, 0.0f * rect_.localScale.x, -0.0f * rect_.localScale.y,
+                                1.0f * rect_.localScale.y, pos.x, pos.y}
+                       : Affine::TRS(pos, rect_.localRotation, rect_.localScale);
+    world_ = parent_ ? parent_->world_ * local : local;
+    worldRotation_ = parent_ ? parent_->worldRotation_ + rect_.localRotation : rect_.localRotation;
+    inverseValid_ = false;
+    transformDirty_ = false;
+    transformVersion_ = ++gTransformVersion;
+}
+
+const Affine& Node::WorldInverse() const {
+    const Affine& m = LocalToWorld();
+    if (!inverseValid_) {
+        worldInverse_ = m.Inverse();
+        inverseValid_ = true;
+    }
+    return worldInverse_;
+}
+
 Vec2 Node::ParentSize() const {
     if (!parent_) return {};
     return parent_->Size();
 }
 
 Vec2 Node::Size() const {
-    if (!parent_) return rect_.sizeDelta;
-    Vec2 ps = ParentSize();
-    return ps * (rect_.anchorMax - rect_.anchorMin) + rect_.sizeDelta;
+    if (transformDirty_) RefreshTransform();
+    return size_;
 }
 
 void Node::SetSize(Vec2 s) {
-    if (!parent_) {
-        rect_.sizeDelta = s;
-        return;
-    }
-    rect_.sizeDelta = s - ParentSize() * (rect_.anchorMax - rect_.anchorMin);
+    if (!parent_) rect_.sizeDelta = s;
+    else rect_.sizeDelta = s - ParentSize() * (rect_.anchorMax - rect_.anchorMin);
+    MarkTransformChanged();
 }
 
 void Node::SetAnchors(Vec2 min, Vec2 max) {
     rect_.anchorMin = min;
     rect_.anchorMax = max;
+    MarkTransformChanged();
 }
 
 // Offset from the parent's pivot to the anchor reference point.
 Vec2 Node::ParentPivotOffset() const {
-    if (!parent_) return {};
-    Vec2 ps = ParentSize();
-    Vec2 parentMin = ps * parent_->rect_.pivot * -1.0f;
-    Vec2 anchorRef = rect_.anchorMin + (rect_.anchorMax - rect_.anchorMin) * rect_.pivot;
-    return parentMin + ps * anchorRef;
+    if (transformDirty_) RefreshTransform();
+    return pivotOffset_;
 }
 
 Vec2 Node::LocalPosition() const { return ParentPivotOffset() + rect_.anchoredPosition; }
-void Node::SetLocalPosition(Vec2 p) { rect_.anchoredPosition = p - ParentPivotOffset(); }
-
-Affine Node::LocalToWorld() const {
-    Affine local = Affine::TRS(LocalPosition(), rect_.localRotation, rect_.localScale);
-    return parent_ ? parent_->LocalToWorld() * local : local;
+void Node::SetLocalPosition(Vec2 p) {
+    rect_.anchoredPosition = p - ParentPivotOffset();
+    MarkTransformChanged();
 }
 
 Vec2 Node::WorldPosition() const {
@@ -334,15 +389,17 @@ Vec2 Node::WorldPosition() const {
 }
 
 void Node::SetWorldPosition(Vec2 p) {
-    SetLocalPosition(parent_ ? parent_->LocalToWorld().Inverse().Apply(p) : p);
+    SetLocalPosition(parent_ ? parent_->WorldInverse().Apply(p) : p);
 }
 
 float Node::WorldRotation() const {
-    return parent_ ? parent_->WorldRotation() + rect_.localRotation : rect_.localRotation;
+    if (transformDirty_) RefreshTransform();
+    return worldRotation_;
 }
 
 void Node::SetWorldRotation(float deg) {
     rect_.localRotation = parent_ ? deg - parent_->WorldRotation() : deg;
+    MarkTransformChanged();
 }
 
 Vec2 Node::LossyScale() const { return LocalToWorld().Scale(); }

@@ -1,5 +1,6 @@
 #pragma once
 // Scene objects (Node) and their components.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,7 +63,9 @@ private:
     bool live_ = false;         // OnEnable delivered, OnDisable not yet
     bool destroying_ = false;
     bool destroyQueued_ = false;
-    int updateSlot_ = -1;
+    bool registered_ = false;    // on the engine's update lists
+    int8_t hookMask_ = -1;       // which of FixedUpdate/Update/LateUpdate it overrides (-1: not known yet)
+    int hookSlot_[3] = {-1, -1, -1};
 };
 
 // Rect transform in canvas units, origin of a node's space at its pivot, y up.
@@ -105,6 +108,9 @@ public:
     std::string Path() const;
     Node* Root();
     bool IsChildOf(const Node* ancestor) const;
+    // Engine use: the parent chain of this subtree changed (or a body joined it); its colliders in
+    // the simulation look for their Rigidbody2D again.
+    void ParentChainChanged();
 
     // Active state.
     bool ActiveSelf() const { return activeSelf_; }
@@ -119,28 +125,57 @@ public:
     void SetLayer(int layer);
 
     // Rect transform.
-    RectTransform& Rect() { return rect_; }
+    // The writable rect marks the node's transform as changed; write its fields before the next
+    // transform query (a held reference written later is not seen).
+    RectTransform& Rect() {
+        MarkTransformChanged();
+        return rect_;
+    }
     const RectTransform& Rect() const { return rect_; }
     void SetAnchors(Vec2 min, Vec2 max);
-    void SetPivot(Vec2 p) { rect_.pivot = p; }
+    void SetPivot(Vec2 p) {
+        rect_.pivot = p;
+        MarkTransformChanged();
+    }
     void SetSize(Vec2 s);  // sets sizeDelta so the computed size becomes s
     Vec2 Size() const;      // computed from the parent's size, anchors and sizeDelta
-    void SetSizeDelta(Vec2 s) { rect_.sizeDelta = s; }
+    void SetSizeDelta(Vec2 s) {
+        rect_.sizeDelta = s;
+        MarkTransformChanged();
+    }
     Vec2 AnchoredPosition() const { return rect_.anchoredPosition; }
-    void SetAnchoredPosition(Vec2 p) { rect_.anchoredPosition = p; }
+    void SetAnchoredPosition(Vec2 p) {
+        rect_.anchoredPosition = p;
+        MarkTransformChanged();
+    }
     // Position of the pivot in the parent's space.
     Vec2 LocalPosition() const;
     void SetLocalPosition(Vec2 p);
     float LocalZ() const { return localZ_; }
     void SetLocalZ(float z) { localZ_ = z; }
     Vec2 LocalScale() const { return rect_.localScale; }
-    void SetLocalScale(Vec2 s) { rect_.localScale = s; }
-    void SetLocalScale(float s) { rect_.localScale = {s, s}; }
+    void SetLocalScale(Vec2 s) {
+        rect_.localScale = s;
+        MarkTransformChanged();
+    }
+    void SetLocalScale(float s) { SetLocalScale(Vec2{s, s}); }
     float LocalRotation() const { return rect_.localRotation; }
-    void SetLocalRotation(float deg) { rect_.localRotation = deg; }
-    // Canvas ("world") space.
-    Affine LocalToWorld() const;
+    void SetLocalRotation(float deg) {
+        rect_.localRotation = deg;
+        MarkTransformChanged();
+    }
+    // Canvas ("world") space. Computed once per change of this node or an ancestor and kept.
+    const Affine& LocalToWorld() const {
+        if (transformDirty_) RefreshTransform();
+        return world_;
+    }
     Affine WorldToLocal() const { return LocalToWorld().Inverse(); }
+    // Changes whenever the world transform or size of this node may have changed (a new value
+    // after every change of the node or an ancestor); equal values mean nothing moved.
+    uint64_t TransformVersion() const {
+        if (transformDirty_) RefreshTransform();
+        return transformVersion_;
+    }
     Vec2 WorldPosition() const;
     void SetWorldPosition(Vec2 p);
     float WorldRotation() const;
@@ -218,12 +253,29 @@ private:
     void SetInWorld(bool inWorld);
     Vec2 ParentSize() const;
     Vec2 ParentPivotOffset() const;
+    // Flags this node and its subtree for recomputing. A flagged node's subtree is always flagged
+    // (a node is only recomputed after its parent), so a flagged node stops the walk.
+    void MarkTransformChanged() {
+        if (!transformDirty_) MarkSubtreeChanged();
+    }
+    void MarkSubtreeChanged();
+    void RefreshTransform() const;
+    const Affine& WorldInverse() const;
 
     std::string name_;
     Node* parent_ = nullptr;
     std::vector<std::unique_ptr<Node>> children_;
     std::vector<std::unique_ptr<Component>> components_;
     RectTransform rect_;
+    // Cached from the rect and the parent's cache while transformDirty_ is false.
+    mutable Affine world_;
+    mutable Affine worldInverse_;
+    mutable Vec2 size_;
+    mutable Vec2 pivotOffset_;
+    mutable float worldRotation_ = 0;
+    mutable uint64_t transformVersion_ = 0;
+    mutable bool transformDirty_ = true;
+    mutable bool inverseValid_ = false;
     float localZ_ = 0;
     int layer_ = 0;
     bool activeSelf_ = true;

@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/Engine.h"
@@ -225,6 +226,7 @@ void PhysicsWorld::Register(Collider2D* c) {
     c->world_ = this;
     c->slot_ = int(colliders_.size());
     c->rebuild_ = true;
+    c->chainDirty_ = true;
     colliders_.push_back(c);
 }
 
@@ -250,14 +252,18 @@ void PhysicsWorld::Sync() {
     bool structure = structureDirty_;
     structureDirty_ = false;
     for (Collider2D* c : colliders_)
-        if (structure || c->rebuild_) c->Resolve();
+        if (structure || c->rebuild_ || c->chainDirty_) c->Resolve();
 
     // Node transforms into Box2D. A body whose node was moved by code since the body last wrote it
-    // jumps to the node and keeps its velocity.
+    // jumps to the node and keeps its velocity. Nodes whose transform has not changed since the last
+    // look are skipped: comparing them again would find nothing to do.
     for (Rigidbody2D* rb : bodies_) {
         if (!rb->body_) continue;
         Node* n = rb->node();
-        Affine m = n->LocalToWorld();
+        uint64_t version = n->TransformVersion();
+        if (version == rb->syncedVersion_) continue;
+        rb->syncedVersion_ = version;
+        const Affine& m = n->LocalToWorld();
         Vec2 pos{m.tx, m.ty};
         float rot = n->WorldRotation();
         if ((pos - rb->syncedPos_).SqrLength() > kMovedTolerance * kMovedTolerance ||
@@ -271,9 +277,17 @@ void PhysicsWorld::Sync() {
     }
     for (Collider2D* c : colliders_) {
         if (c->mode_ == Collider2D::Mode::None) continue;
+        Node* cn = c->node();
+        // A collider's body sits on its node or an ancestor, so a moved body moves the collider's
+        // node too: the node's version alone tells whether the shape needs a look.
+        uint64_t version = cn->TransformVersion();
+        bool look = version != c->syncedVersion_ || c->reshape_ || cn->Layer() != c->layer_;
         if (Rigidbody2D* rb = c->attached_) {
-            const Affine& world = c->node() == rb->node() ? rb->nodeWorld_ : c->node()->LocalToWorld();
-            c->SyncStep(rb->frameInverse_, world);
+            if (look) {
+                c->syncedVersion_ = version;
+                const Affine& world = cn == rb->node() ? rb->nodeWorld_ : cn->LocalToWorld();
+                c->SyncStep(rb->frameInverse_, world);
+            }
             if (c->ownBody_) {
                 // Trigger proxy of a non-dynamic body: same pose and motion as the body it belongs to.
                 b2Body* host = rb->body_;
@@ -284,11 +298,11 @@ void PhysicsWorld::Sync() {
                 c->ownBody_->SetLinearVelocity(host->GetLinearVelocity());
                 c->ownBody_->SetAngularVelocity(host->GetAngularVelocity());
             }
-        } else {
-            Node* n = c->node();
-            Affine m = n->LocalToWorld();
+        } else if (look) {
+            c->syncedVersion_ = version;
+            const Affine& m = cn->LocalToWorld();
             Vec2 pos{m.tx, m.ty};
-            float rot = n->WorldRotation();
+            float rot = cn->WorldRotation();
             c->SyncOwnBody(pos, rot);
             c->SyncStep(Affine::TRS(pos, rot, {1, 1}).Inverse(), m);
         }
@@ -302,6 +316,9 @@ void PhysicsWorld::Sync() {
 
 void PhysicsWorld::Step(float dt) {
     if (dt <= 0 || !WorldUsable("Step")) return;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point start;
+    if (timing_) start = Clock::now();
     Sync();
     for (Rigidbody2D* rb : bodies_) {
         b2Body* b = rb->body_;
@@ -332,7 +349,13 @@ void PhysicsWorld::Step(float dt) {
     }
 
     stepping_ = true;
-    world_->Step(dt, velocityIterations_, positionIterations_);
+    if (timing_) {
+        auto t0 = Clock::now();
+        world_->Step(dt, velocityIterations_, positionIterations_);
+        stepTiming_.box2dSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+    } else {
+        world_->Step(dt, velocityIterations_, positionIterations_);
+    }
     stepping_ = false;
     lastDt_ = dt;
     ++stepCount_;
@@ -364,6 +387,10 @@ void PhysicsWorld::Step(float dt) {
             n->SetWorldRotation(deg);
             rb->syncedRot_ = deg;
         }
+    }
+    if (timing_) {
+        stepTiming_.stepSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        ++stepTiming_.steps;
     }
 }
 
@@ -612,6 +639,11 @@ Rigidbody2D::~Rigidbody2D() {
     }
 }
 
+void Rigidbody2D::Awake() {
+    // Colliders below may have found another body (or none) before this one joined their chain.
+    if (node()) node()->ParentChainChanged();
+}
+
 void Rigidbody2D::OnEnable() {
     if (auto* eng = Engine::Current()) eng->Physics().Register(this);
 }
@@ -624,6 +656,7 @@ void Rigidbody2D::OnDisable() {
 
 void Rigidbody2D::OnDestroy() {
     // Colliders that waited for this body while it was switched off fall back to bodies of their own.
+    leaving_ = true;
     if (auto* eng = Engine::Current()) eng->Physics().MarkStructureDirty();
 }
 
@@ -648,6 +681,7 @@ void Rigidbody2D::CreateBody() {
     body_ = world_->world_->CreateBody(&def);
     syncedPos_ = pos;
     syncedRot_ = rot;
+    syncedVersion_ = 0;
     if (pendingForce_.SqrLength() > 0) body_->ApplyForceToCenter({pendingForce_.x, pendingForce_.y}, true);
     if (pendingImpulse_.SqrLength() > 0)
         body_->ApplyLinearImpulseToCenter({pendingImpulse_.x, pendingImpulse_.y}, true);

@@ -21,6 +21,9 @@
 #include "engine/Math.h"
 #include "engine/Node.h"
 
+// Benchmarks test for this to use PhysicsWorld::Timing().
+#define PELLORIA_PHYSICS_STEP_TIMING 1
+
 class b2World;
 class b2Body;
 class b2Fixture;
@@ -93,9 +96,20 @@ public:
 
     // Brings pending changes and moved nodes into Box2D now. Step and the queries do it themselves.
     void SyncTransforms();
-    // Makes every collider look for its Rigidbody2D again (after moving a collider's node under
-    // another body; enabling and disabling do this by themselves).
+    // Makes every collider check its Rigidbody2D again. Moving a node under another parent, adding
+    // or removing a body, enabling and disabling do this by themselves.
     void MarkStructureDirty() { structureDirty_ = true; }
+
+    // With timing on, every Step adds its whole cost (transforms in, Box2D, poses out) and the
+    // cost of Box2D's own b2World::Step to these sums: benchmarks set the two side by side.
+    struct StepTiming {
+        double stepSeconds = 0;
+        double box2dSeconds = 0;
+        int64_t steps = 0;
+    };
+    void SetStepTiming(bool on) { timing_ = on; }
+    const StepTiming& Timing() const { return stepTiming_; }
+    void ResetTiming() { stepTiming_ = {}; }
 
     bool Stepping() const { return stepping_; }
     int64_t StepCount() const { return stepCount_; }
@@ -153,6 +167,8 @@ private:
     bool structureDirty_ = false;
     bool filtersDirty_ = false;
     bool stepping_ = false;
+    bool timing_ = false;
+    StepTiming stepTiming_;
     float lastDt_ = 0.02f;
     int64_t stepCount_ = 0;
 };
@@ -206,6 +222,7 @@ public:
     void WakeUp();
     b2Body* NativeBody() const { return body_; }
 
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
@@ -233,6 +250,8 @@ private:
     // Node pose last given to or taken from the body; a node found elsewhere was moved by code.
     Vec2 syncedPos_;
     float syncedRot_ = 0;
+    uint64_t syncedVersion_ = 0;  // node transform last compared with the body (0: not yet)
+    bool leaving_ = false;        // destroyed at the end of this frame
     // Frame of the node this step, shared with the colliders on the same node.
     Affine nodeWorld_;
     Affine frameInverse_;

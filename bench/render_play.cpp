@@ -1,0 +1,70 @@
+// Drawing the real level play screen with the software renderer (the headless renderer, and the
+// window's fallback): a late level with balls in flight at the game's speed-up, drawn into a 720 x
+// 1280 frame. Reports the median and the slowest of the measured frames, the game advancing one
+// frame between draws; and the cost of a screenshot (draw, read back, PNG).
+//
+//   bench_render_play [--level 880] [--frames 200] [--width 720 --height 1280] [--shot FILE]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "LevelPlay.h"
+#include "engine/Renderer.h"
+
+int main(int argc, char** argv) {
+    int level = 880, frames = 200, width = 720, height = 1280;
+    std::string shot;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--level")) level = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--frames")) frames = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--width")) width = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--height")) height = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--shot")) shot = argv[i + 1];
+    }
+    levelplay::LevelPlay play(1);
+    auto renderer = engine::Renderer::CreateOffscreen(width, height);
+    if (!renderer) return 1;
+    renderer->Attach(play.eng);
+    std::string error;
+    if (!play.Start(level - 1, error)) {
+        std::fprintf(stderr, "level %d: %s\n", level, error.c_str());
+        return 1;
+    }
+    play.Shoot(100);
+    // Into the speed-up, with the stream of balls well under way.
+    for (int i = 0; i < 60 * 30 && (play.eng.TimeScale() < 2 || play.Flying() < 40); ++i) play.eng.RunFrames(1);
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> ms;
+    int minFlying = 1 << 30, maxFlying = 0;
+    for (int i = 0; i < frames; ++i) {
+        play.eng.RunFrames(1);
+        minFlying = std::min(minFlying, play.Flying());
+        maxFlying = std::max(maxFlying, play.Flying());
+        auto t0 = Clock::now();
+        renderer->RenderFrame();
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    std::vector<double> sorted = ms;
+    std::sort(sorted.begin(), sorted.end());
+    const auto& st = renderer->LastStats();
+    std::printf("level %d play screen, %dx%d software renderer, %d frames with %d-%d balls in flight: "
+                "median %.2f ms, 90th percentile %.2f ms, slowest %.2f ms per frame "
+                "(last frame: %d graphics, %d submissions, %d cached textures)\n",
+                level, width, height, frames, minFlying, maxFlying, sorted[sorted.size() / 2],
+                sorted[sorted.size() * 9 / 10], sorted.back(), st.graphics, st.batches, st.textures);
+    if (!shot.empty()) {
+        auto t0 = Clock::now();
+        bool ok = renderer->Screenshot(shot, &error);
+        double t = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        if (!ok) {
+            std::fprintf(stderr, "screenshot: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("screenshot %s: %.1f ms\n", shot.c_str(), t);
+    }
+    return 0;
+}
