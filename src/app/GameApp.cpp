@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -16,12 +18,14 @@
 #include "engine/EventSystem.h"
 #include "engine/Http.h"
 #include "engine/Log.h"
+#include "engine/Physics.h"
 #include "engine/Platform.h"
 #include "engine/PrefStore.h"
 #include "engine/Random.h"
 #include "engine/Renderer.h"
 #include "engine/Resources.h"
 #include "engine/Template.h"
+#include "engine/Tween.h"
 #include "engine/WallClock.h"
 #include "engine/Window.h"
 #include "services/AdLogicManager.h"
@@ -30,10 +34,28 @@
 namespace {
 using namespace engine;
 
+// With PELLORIA_FRAME_STATS set to a file, the windowed loop rewrites it about once a second with
+// the frames run and the frames presented so far (the window tests read it).
+void WriteFrameStats(const char* path, const Engine& engine, const Renderer* renderer) {
+    if (FILE* f = std::fopen(path, "w")) {
+        std::fprintf(f, "frames %lld presents %lld\n", (long long)engine.FrameCount(),
+                     (long long)(renderer ? renderer->PresentCount() : 0));
+        std::fclose(f);
+    }
+}
+
+// Frames that would show what is already on screen are not presented; once a few in a row have
+// changed nothing and no tween runs and no body moves, the loop sleeps until an event arrives or a
+// short timeout passes (tasks waiting on a delay and timers then run a little late, at most by the
+// timeout, while the game shows a still screen).
 void RunWindowed(Engine& engine) {
+    constexpr int kStillFramesBeforeSleep = 3;
+    constexpr int kIdleWaitMs = 50;
     uint64_t freq = SDL_GetPerformanceFrequency();
     uint64_t last = SDL_GetPerformanceCounter();
-    const bool software = Renderer::Current() && Renderer::Current()->Software();
+    uint64_t lastStats = last;
+    const char* statsFile = std::getenv("PELLORIA_FRAME_STATS");
+    int stillFrames = 0;
     while (!engine.QuitRequested()) {
         uint64_t now = SDL_GetPerformanceCounter();
         double dt = double(now - last) / double(freq);
@@ -41,13 +63,27 @@ void RunWindowed(Engine& engine) {
         // A stall (window dragged, debugger) must not turn into a burst of physics steps.
         if (dt > 0.1) dt = 0.1;
         engine.RunFrame(dt);
-        if (software) {
-            // No vsync on the software renderer: hold roughly the target rate.
+        Renderer* renderer = Renderer::Current();
+        const bool presented = renderer && renderer->LastFramePresented();
+        if (statsFile && double(SDL_GetPerformanceCounter() - lastStats) / double(freq) >= 1.0) {
+            lastStats = SDL_GetPerformanceCounter();
+            WriteFrameStats(statsFile, engine, renderer);
+        }
+        stillFrames = presented ? 0 : stillFrames + 1;
+        const bool busy = engine.Tweens().ActiveCount() > 0 || engine.Physics().AnyBodyMoving();
+        if (!presented && !busy && stillFrames >= kStillFramesBeforeSleep) {
+            SDL_WaitEventTimeout(nullptr, kIdleWaitMs);
+            continue;
+        }
+        // Vsync paces presented frames on an accelerated renderer; the software renderer and
+        // skipped frames hold roughly the target rate here, waking early for input.
+        if (!presented || (renderer && renderer->Software())) {
             double frameTime = 1.0 / std::max(1, engine.TargetFrameRate());
             double spent = double(SDL_GetPerformanceCounter() - now) / double(freq);
-            if (spent < frameTime) SDL_Delay(Uint32((frameTime - spent) * 1000.0));
+            if (spent < frameTime) SDL_WaitEventTimeout(nullptr, int((frameTime - spent) * 1000.0));
         }
     }
+    if (statsFile) WriteFrameStats(statsFile, engine, Renderer::Current());
 }
 }  // namespace
 

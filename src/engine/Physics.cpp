@@ -196,6 +196,14 @@ uint32_t PhysicsWorld::LayerCollisionMask(int layer) const {
 
 int PhysicsWorld::BodyCount() const { return world_->GetBodyCount(); }
 
+bool PhysicsWorld::AnyBodyMoving() const {
+    for (const b2Body* b = world_->GetBodyList(); b; b = b->GetNext())
+        if (b->GetType() != b2_staticBody && b->IsAwake() &&
+            (b->GetLinearVelocity().LengthSquared() > 0 || b->GetAngularVelocity() != 0))
+            return true;
+    return false;
+}
+
 bool PhysicsWorld::WorldUsable(const char* what) const {
     if (!stepping_) return true;
     LogError(std::string(what) + " while the physics world is stepping; ignored");

@@ -111,6 +111,9 @@ public:
     const StepTiming& Timing() const { return stepTiming_; }
     void ResetTiming() { stepTiming_ = {}; }
 
+    // True while a simulated body is awake and moving (the window must keep drawing frames).
+    bool AnyBodyMoving() const;
+
     bool Stepping() const { return stepping_; }
     int64_t StepCount() const { return stepCount_; }
     int BodyCount() const;

@@ -2,10 +2,13 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -48,6 +51,41 @@ Rect Intersect(const Rect& a, const Rect& b) {
     return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
 }
 
+// Screenshots: libpng at a low compression level with the Sub filter. The frames are flat colours
+// and gradients, which Sub already shrinks well; the default level spent most of a screenshot
+// compressing.
+bool WritePng(const std::string& path, const PixelBuffer& px, std::string& error) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return error = "cannot write '" + path + "': " + std::strerror(errno), false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_write_struct(&png, nullptr);
+        std::fclose(f);
+        return error = "out of memory", false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return error = "cannot write '" + path + "'", false;
+    }
+    png_init_io(png, f);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_IHDR(png, info, png_uint_32(px.width), png_uint_32(px.height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    // ARGB words in memory are B, G, R, A bytes on little-endian machines.
+    if (SDL_BYTEORDER == SDL_LIL_ENDIAN) png_set_bgr(png);
+    else png_set_swap_alpha(png);
+    for (int y = 0; y < px.height; ++y)
+        png_write_row(png, reinterpret_cast<png_const_bytep>(px.argb.data() + size_t(y) * size_t(px.width)));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(f) != 0) return error = "cannot write '" + path + "': " + std::strerror(errno), false;
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- creation
@@ -84,22 +122,34 @@ std::unique_ptr<Renderer> Renderer::CreateForWindow(SDL_Window* window) {
 }
 
 std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height) {
-    width = std::clamp(width, 1, 8192);
-    height = std::clamp(height, 1, 8192);
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    std::unique_ptr<Renderer> r(new Renderer());
+    r->offscreen_ = true;
+    r->offscreenW_ = std::clamp(width, 1, 8192);
+    r->offscreenH_ = std::clamp(height, 1, 8192);
+    r->software_ = true;
+    r->self_ = std::make_shared<Renderer*>(r.get());
+    gCurrent = r.get();
+    return r;
+}
+
+// A headless game may never draw: its 720 x 1280 surface (3.5 MB) waits for the first screenshot.
+bool Renderer::EnsureTarget() const {
+    if (sdl_ || !offscreen_) return sdl_ != nullptr;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, offscreenW_, offscreenH_, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) {
         LogError(std::string("renderer: cannot create the offscreen surface: ") + SDL_GetError());
-        return nullptr;
+        return false;
     }
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
     if (!sdl) {
         LogError(std::string("renderer: cannot create the software renderer: ") + SDL_GetError());
         SDL_FreeSurface(surface);
-        return nullptr;
+        return false;
     }
-    std::unique_ptr<Renderer> r(new Renderer());
-    r->Init(sdl, surface, true);
-    return r;
+    sdl_ = sdl;
+    surface_ = surface;
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+    return true;
 }
 
 Renderer::~Renderer() {
@@ -115,17 +165,13 @@ Renderer::~Renderer() {
 Renderer* Renderer::Current() { return gCurrent; }
 
 void Renderer::ResizeOffscreen(int width, int height) {
-    if (!surface_) return;
+    if (!offscreen_) return;
     width = std::clamp(width, 1, 8192);
     height = std::clamp(height, 1, 8192);
-    if (width == surface_->w && height == surface_->h) return;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* sdl = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-    if (!sdl) {
-        LogError(std::string("renderer: cannot resize the offscreen surface: ") + SDL_GetError());
-        if (surface) SDL_FreeSurface(surface);
-        return;
-    }
+    if (width == offscreenW_ && height == offscreenH_) return;
+    offscreenW_ = width;
+    offscreenH_ = height;
+    if (!sdl_) return;  // made at the new size when first drawn
     // Textures belong to the old renderer.
     ClearTextureCache();
     if (dot_) SDL_DestroyTexture(dot_);
@@ -133,9 +179,9 @@ void Renderer::ResizeOffscreen(int width, int height) {
     dot_ = ramp_ = nullptr;
     SDL_DestroyRenderer(sdl_);
     SDL_FreeSurface(surface_);
-    sdl_ = sdl;
-    surface_ = surface;
-    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+    sdl_ = nullptr;
+    surface_ = nullptr;
+    EnsureTarget();
 }
 
 void Renderer::Attach(Engine& engine) {
@@ -148,12 +194,14 @@ void Renderer::Attach(Engine& engine) {
 }
 
 int Renderer::OutputWidth() const {
+    if (offscreen_) return offscreenW_;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(sdl_, &w, &h);
     return w;
 }
 
 int Renderer::OutputHeight() const {
+    if (offscreen_) return offscreenH_;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(sdl_, &w, &h);
     return h;
@@ -163,8 +211,7 @@ int Renderer::OutputHeight() const {
 
 void Renderer::BeginMapping() {
     Vec2 canvas = Engine::Current() ? Engine::Current()->CanvasSize() : Vec2{720, 1280};
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(sdl_, &ow, &oh);
+    int ow = OutputWidth(), oh = OutputHeight();
     if (canvas.x <= 0 || canvas.y <= 0) canvas = {720, 1280};
     scale_ = std::min(float(ow) / canvas.x, float(oh) / canvas.y);
     if (!(scale_ > 0)) scale_ = 1;
@@ -193,13 +240,28 @@ float RenderContext::PixelScale() const { return r_.scale_; }
 
 // ---------------------------------------------------------------- frame
 
+void Renderer::Mix(const void* data, size_t bytes) {
+    // FNV-1a over the bytes: a cheap fingerprint of a frame's submissions.
+    const auto* p = static_cast<const unsigned char*>(data);
+    uint64_t h = fingerprint_;
+    for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    fingerprint_ = h;
+}
+
 void Renderer::DrawCanvas() {
     ++frame_;
     stats_ = {};
     clips_.clear();
-    SDL_RenderSetClipRect(sdl_, nullptr);
-    SDL_SetRenderDrawColor(sdl_, clearColor.R8(), clearColor.G8(), clearColor.B8(), clearColor.A8());
-    SDL_RenderClear(sdl_);
+    if (fingerprinting_) {
+        fingerprint_ = 1469598103934665603ull;
+        int size[2] = {OutputWidth(), OutputHeight()};
+        Mix(size, sizeof size);
+        Mix(&clearColor, sizeof clearColor);
+    } else {
+        SDL_RenderSetClipRect(sdl_, nullptr);
+        SDL_SetRenderDrawColor(sdl_, clearColor.R8(), clearColor.G8(), clearColor.B8(), clearColor.A8());
+        SDL_RenderClear(sdl_);
+    }
     BeginMapping();
     Engine* e = Engine::Current();
     if (e) {
@@ -208,7 +270,7 @@ void Renderer::DrawCanvas() {
             if (root) Visit(root, Affine{}, 1.f, ctx);
     }
     clips_.clear();
-    SDL_RenderSetClipRect(sdl_, nullptr);
+    if (!fingerprinting_) SDL_RenderSetClipRect(sdl_, nullptr);
     EvictTextures();
     stats_.textures = int(cache_.size());
     stats_.textureBytes = cacheBytes_;
@@ -258,14 +320,28 @@ void Renderer::Visit(Node* node, const Affine& parent, float alpha, RenderContex
 }
 
 void Renderer::RenderFrame() {
-    DrawCanvas();
-    if (surface_)
+    lastPresented_ = false;
+    if (!EnsureTarget()) return;
+    if (offscreen_) {
+        DrawCanvas();
         SDL_RenderFlush(sdl_);
-    else
-        SDL_RenderPresent(sdl_);
+        return;
+    }
+    // The window: nothing is drawn or presented when the frame would show what is on screen.
+    fingerprinting_ = true;
+    DrawCanvas();
+    fingerprinting_ = false;
+    if (shownValid_ && fingerprint_ == shownFingerprint_) return;
+    shownFingerprint_ = fingerprint_;
+    shownValid_ = true;
+    DrawCanvas();
+    SDL_RenderPresent(sdl_);
+    lastPresented_ = true;
+    ++presents_;
 }
 
 PixelBuffer Renderer::CaptureFrame() {
+    if (!EnsureTarget()) return {};
     DrawCanvas();
     PixelBuffer out;
     int w = 0, h = 0;
@@ -290,12 +366,8 @@ bool Renderer::Screenshot(const std::string& path, std::string* error) {
     if (path.empty()) return fail("no file name");
     PixelBuffer px = CaptureFrame();
     if (px.Empty()) return fail("the frame could not be read");
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.argb.data(), px.width, px.height, 32, px.width * 4,
-                                                        SDL_PIXELFORMAT_ARGB8888);
-    if (!s) return fail(SDL_GetError());
-    int rc = IMG_SavePNG(s, path.c_str());
-    SDL_FreeSurface(s);
-    if (rc != 0) return fail("cannot write '" + path + "': " + IMG_GetError());
+    std::string why;
+    if (!WritePng(path, px, why)) return fail(why);
     return true;
 }
 
@@ -446,6 +518,15 @@ TextureRef RenderContext::DotTexture() {
 void Renderer::Quad(SDL_Texture* tex, const Vec2 px[4], const Vec2 uv[4], Color c, int texW, int texH) {
     SDL_Color col = ToSdl(c);
     if (col.a == 0) return;
+    if (fingerprinting_) {
+        Mix(&tex, sizeof tex);
+        Mix(px, sizeof(Vec2) * 4);
+        Mix(uv, sizeof(Vec2) * 4);
+        Mix(&col, sizeof col);
+        int size[2] = {texW, texH};
+        Mix(size, sizeof size);
+        return;
+    }
     // Corners: 0 bottom-left, 1 bottom-right, 2 top-right, 3 top-left (of the quad's own space).
     bool uvAligned = Near(uv[0].y, uv[1].y) && Near(uv[3].y, uv[2].y) && Near(uv[0].x, uv[3].x) &&
                      Near(uv[1].x, uv[2].x);
@@ -670,6 +751,12 @@ void RenderContext::DrawTriangles(SDL_Texture* texture, const DrawVertex* vertic
         visible = visible || v[i].color.a > 0;
     }
     if (!visible) return;
+    if (r_.fingerprinting_) {
+        r_.Mix(&texture, sizeof texture);
+        r_.Mix(v.data(), sizeof(SDL_Vertex) * vertexCount);
+        r_.Mix(indices, sizeof(int) * indexCount);
+        return;
+    }
     ++r_.stats_.batches;
     SDL_RenderGeometry(r_.sdl_, texture, v.data(), int(vertexCount), indices, int(indexCount));
 }
@@ -763,6 +850,11 @@ bool RenderContext::ClipEmpty() const {
 }
 
 void Renderer::ApplyClip() {
+    if (fingerprinting_) {
+        Rect c = clips_.empty() ? Rect{-1, -1, -1, -1} : clips_.back();
+        Mix(&c, sizeof c);
+        return;
+    }
     if (clips_.empty()) {
         SDL_RenderSetClipRect(sdl_, nullptr);
         return;

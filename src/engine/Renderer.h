@@ -139,8 +139,14 @@ public:
     bool DrawEveryFrame() const { return drawEveryFrame_; }
     void SetDrawEveryFrame(bool on) { drawEveryFrame_ = on; }
 
-    // Draws the attached engine's canvas (or Engine::Current()) now; presents on a window.
+    // Draws the attached engine's canvas (or Engine::Current()) now; presents on a window. A window's
+    // frame that would draw exactly what is already shown is neither drawn nor presented.
     void RenderFrame();
+    // The next window frame is drawn and presented even if unchanged (window exposed, resized).
+    void Invalidate() { shownValid_ = false; }
+    // Frames presented on the window so far, and whether the last RenderFrame presented one.
+    int64_t PresentCount() const { return presents_; }
+    bool LastFramePresented() const { return lastPresented_; }
     // Draws the current frame and reads it back.
     PixelBuffer CaptureFrame();
     // Draws the current frame and writes it as PNG. False (and `error`) on failure.
@@ -151,7 +157,9 @@ public:
     int OutputHeight() const;
     // Offscreen only: new surface size.
     void ResizeOffscreen(int width, int height);
-    bool Offscreen() const { return surface_ != nullptr; }
+    bool Offscreen() const { return offscreen_; }
+    // Offscreen only: whether the drawing surface exists yet (it is made on the first draw).
+    bool OffscreenAllocated() const { return surface_ != nullptr; }
     bool Software() const { return software_; }
     SDL_Renderer* Sdl() const { return sdl_; }
 
@@ -177,6 +185,10 @@ private:
     friend class RenderContext;
     Renderer() = default;
     bool Init(SDL_Renderer* sdl, SDL_Surface* surface, bool software);
+    // Offscreen: makes the surface and its software renderer on first use. False if it cannot.
+    bool EnsureTarget() const;
+    // Adds the arguments of a draw submission to the frame's fingerprint (while fingerprinting).
+    void Mix(const void* data, size_t bytes);
     void DrawCanvas();
     void Visit(Node* node, const Affine& parent, float alpha, RenderContext& ctx);
     void BeginMapping();
@@ -196,9 +208,18 @@ private:
     TextureRef Touch(CacheEntry& e);
     CacheEntry* FindSpriteEntry(const std::string& key, const SpritePtr& sprite);
 
-    SDL_Renderer* sdl_ = nullptr;
-    SDL_Surface* surface_ = nullptr;
+    mutable SDL_Renderer* sdl_ = nullptr;
+    mutable SDL_Surface* surface_ = nullptr;
     bool software_ = false;
+    bool offscreen_ = false;
+    int offscreenW_ = 0, offscreenH_ = 0;
+    // Window frames: a first pass only fingerprints what would be drawn; equal to what is shown, the
+    // frame is skipped.
+    bool fingerprinting_ = false;
+    uint64_t fingerprint_ = 0, shownFingerprint_ = 0;
+    bool shownValid_ = false;
+    bool lastPresented_ = false;
+    int64_t presents_ = 0;
     bool drawEveryFrame_ = false;
     Engine* engine_ = nullptr;
     std::shared_ptr<Renderer*> self_;  // hooks hold a weak copy, so a destroyed renderer is skipped

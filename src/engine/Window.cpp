@@ -128,6 +128,13 @@ bool Window::HandleEvent(const SDL_Event& ev) {
         case SDL_WINDOWEVENT:
             if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_RESIZED) {
                 UpdateScreenSize();
+                renderer_->Invalidate();
+                return true;
+            }
+            if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SHOWN ||
+                ev.window.event == SDL_WINDOWEVENT_RESTORED) {
+                // What was on screen may be gone: the next frame is drawn even if unchanged.
+                renderer_->Invalidate();
                 return true;
             }
             // On the desktop, minimising is going to the background.
