@@ -154,16 +154,16 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& out, std::string& error)
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "-h") a = "--help";
-        const AppOptionSpec* spec = nullptr;
+        const AppOptionSpec* option = nullptr;
         for (const AppOptionSpec& o : kOptions)
-            if (a == o.name) spec = &o;
-        if (!spec) return error = "unknown option " + a, false;
+            if (a == o.name) option = &o;
+        if (!option) return error = "unknown option " + a, false;
         const char* value = nullptr;
-        if (spec->value) {
+        if (option->value) {
             if (i + 1 >= argc) return error = a + " needs a value", false;
             value = argv[++i];
         }
-        if (!spec->apply(out, value, error)) return false;
+        if (!option->apply(out, value, error)) return false;
     }
     if (out.automation) out.headless = true;
     // The editor's scene is the game's with the editor opening in place of the home screen.
