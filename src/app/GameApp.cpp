@@ -45,9 +45,9 @@ void WriteFrameStats(const char* path, const Engine& engine, const Renderer* ren
 }
 
 // Frames that would show what is already on screen are not presented; once a few in a row have
-// changed nothing and no tween runs and no body moves, the loop sleeps until an event arrives or a
-// short timeout passes (tasks waiting on a delay and timers then run a little late, at most by the
-// timeout, while the game shows a still screen).
+// changed nothing, no tween of a shown node plays and no body moves, the loop sleeps until an event
+// arrives or a short timeout passes (tasks waiting on a delay and timers then run a little late, at
+// most by the timeout, while the game shows a still screen).
 void RunWindowed(Engine& engine) {
     constexpr int kStillFramesBeforeSleep = 3;
     constexpr int kIdleWaitMs = 50;
@@ -70,7 +70,7 @@ void RunWindowed(Engine& engine) {
             WriteFrameStats(statsFile, engine, renderer);
         }
         stillFrames = presented ? 0 : stillFrames + 1;
-        const bool busy = engine.Tweens().ActiveCount() > 0 || engine.Physics().AnyBodyMoving();
+        const bool busy = engine.Tweens().ShownPlayingCount() > 0 || engine.Physics().AnyBodyMoving();
         if (!presented && !busy && stillFrames >= kStillFramesBeforeSleep) {
             SDL_WaitEventTimeout(nullptr, kIdleWaitMs);
             continue;

@@ -772,6 +772,14 @@ size_t TweenManager::ActiveCount() const {
                                 [](const TweenPtr& t) { return t->active_ && !t->inSequence_; }));
 }
 
+size_t TweenManager::ShownPlayingCount() const {
+    return size_t(std::count_if(tweens_.begin(), tweens_.end(), [](const TweenPtr& t) {
+        if (!t->active_ || !t->playing_ || t->inSequence_) return false;
+        const Node* target = t->Target();
+        return !t->hasTargetNode_ || (target && target->ActiveInHierarchy());
+    }));
+}
+
 // ---------------------------------------------------------------- factories
 
 namespace {

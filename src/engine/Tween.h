@@ -337,6 +337,8 @@ public:
     std::vector<TweenPtr> TweensOf(const Node* node) const;
     bool IsTweening(const Node* node) const;
     size_t ActiveCount() const;
+    // Tweens playing (not paused) that can change what is shown: those of a hidden node do not count.
+    size_t ShownPlayingCount() const;
 
 private:
     void AddTween(TweenPtr tween);

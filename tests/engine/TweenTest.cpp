@@ -377,6 +377,32 @@ TEST(Tween, KillTweensOfANode) {
     EXPECT_EQ(b->LocalScale(), (Vec2{2, 2}));
 }
 
+// The window sleeps while no tween can change the screen: paused tweens and tweens of hidden nodes
+// do not count, a tween with no node (a value handed to a callback) always does.
+TEST(Tween, ShownPlayingCountLeavesOutPausedAndHiddenTweens) {
+    Engine eng;
+    Node* shown = eng.SceneRoot()->CreateChild("Shown");
+    Node* screen = eng.SceneRoot()->CreateChild("Screen");
+    Node* spinner = screen->CreateChild("Spinner");
+    auto move = TweenScale(shown, 2.f, 1.f);
+    auto spin = TweenScale(spinner, 2.f, 1.f);
+    spin->SetLoops(-1);
+    EXPECT_EQ(eng.Tweens().ShownPlayingCount(), 2u);
+    screen->SetActive(false);
+    EXPECT_EQ(eng.Tweens().ShownPlayingCount(), 1u);
+    move->Pause();
+    EXPECT_EQ(eng.Tweens().ShownPlayingCount(), 0u);
+    EXPECT_EQ(eng.Tweens().ActiveCount(), 2u);
+    auto value = TweenValue(0, 1, 1.f, [](float) {});
+    EXPECT_EQ(eng.Tweens().ShownPlayingCount(), 1u);
+    value->Kill();
+    screen->SetActive(true);
+    EXPECT_EQ(eng.Tweens().ShownPlayingCount(), 1u);
+    eng.RunFrames(70);  // past the move's end: it was paused, so only the spinner plays
+    move->Play();
+    EXPECT_EQ(eng.Tweens().ShownPlayingCount(), 2u);
+}
+
 TEST(Tween, TimeScaleHalvesTheWallTimeUnlessIgnored) {
     Engine eng;
     eng.SetTimeScale(2);
