@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the game and the tests need (only the missing ones).
 set -euo pipefail
 PKGS=(build-essential cmake pkg-config ninja-build
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libbox2d-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   nlohmann-json3-dev libsqlite3-dev sqlite3 libpng-dev libcurl4-openssl-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-comfortaa fonts-dejavu-core
   xvfb xdotool)

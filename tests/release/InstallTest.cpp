@@ -157,10 +157,12 @@ TEST(Package, CpackBuildsADebWithTheGameItsDataAndItsDependencies) {
         SCOPED_TRACE(line);
         EXPECT_NE(control.find(line), std::string::npos) << control;
     }
-    for (const char* dep : {"libsdl2-2.0-0", "libbox2d", "libsqlite3-0", "fonts-comfortaa"}) {
+    for (const char* dep : {"libsdl2-2.0-0", "libsqlite3-0", "libpng16-16", "fonts-comfortaa"}) {
         SCOPED_TRACE(dep);
         EXPECT_NE(control.find(dep), std::string::npos) << control;
     }
+    // Box2D is linked into the program.
+    EXPECT_EQ(control.find("libbox2d"), std::string::npos) << control;
     const std::string files = Output("dpkg-deb -c '" + deb.string() + "'");
     for (const char* path : {"./usr/bin/pelloria", "./usr/share/pelloria/Data/levels.db",
                              "./usr/share/pelloria/Scenes/Main.json", "./usr/share/applications/com.pelloria.game.desktop",
