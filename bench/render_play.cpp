@@ -1,9 +1,10 @@
 // Drawing the real level play screen with the software renderer (the headless renderer, and the
 // window's fallback): a late level with balls in flight at the game's speed-up, drawn into a 720 x
 // 1280 frame. Reports the median and the slowest of the measured frames, the game advancing one
-// frame between draws; and the cost of a screenshot (draw, read back, PNG).
+// frame between draws; and the cost of a screenshot (draw, read back, PNG). --no-cache draws every
+// submission as it comes (no drawn-size sprites, no kept start of the frame): the reference.
 //
-//   bench_render_play [--level 880] [--frames 200] [--width 720 --height 1280] [--shot FILE]
+//   bench_render_play [--level 880] [--frames 200] [--width 720 --height 1280] [--shot FILE] [--no-cache]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,16 +19,20 @@
 int main(int argc, char** argv) {
     int level = 880, frames = 200, width = 720, height = 1280;
     std::string shot;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--level")) level = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--frames")) frames = std::max(1, std::atoi(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--width")) width = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--height")) height = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--shot")) shot = argv[i + 1];
+    bool cache = true;
+    for (int i = 1; i < argc; ++i) {
+        const char* value = i + 1 < argc ? argv[i + 1] : "";
+        if (!std::strcmp(argv[i], "--no-cache")) cache = false;
+        else if (!std::strcmp(argv[i], "--level")) level = std::atoi(value), ++i;
+        else if (!std::strcmp(argv[i], "--frames")) frames = std::max(1, std::atoi(value)), ++i;
+        else if (!std::strcmp(argv[i], "--width")) width = std::atoi(value), ++i;
+        else if (!std::strcmp(argv[i], "--height")) height = std::atoi(value), ++i;
+        else if (!std::strcmp(argv[i], "--shot")) shot = value, ++i;
     }
     levelplay::LevelPlay play(1);
     auto renderer = engine::Renderer::CreateOffscreen(width, height);
     if (!renderer) return 1;
+    renderer->SetDrawCaching(cache);
     renderer->Attach(play.eng);
     std::string error;
     if (!play.Start(level - 1, error)) {
@@ -39,6 +44,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 60 * 30 && (play.eng.TimeScale() < 2 || play.Flying() < 40); ++i) play.eng.RunFrames(1);
     using Clock = std::chrono::steady_clock;
     std::vector<double> ms;
+    int64_t drawn = 0, submitted = 0;
     int minFlying = 1 << 30, maxFlying = 0;
     for (int i = 0; i < frames; ++i) {
         play.eng.RunFrames(1);
@@ -47,15 +53,19 @@ int main(int argc, char** argv) {
         auto t0 = Clock::now();
         renderer->RenderFrame();
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        drawn += renderer->LastStats().drawn;
+        submitted += renderer->LastStats().batches;
     }
     std::vector<double> sorted = ms;
     std::sort(sorted.begin(), sorted.end());
     const auto& st = renderer->LastStats();
     std::printf("level %d play screen, %dx%d software renderer, %d frames with %d-%d balls in flight: "
                 "median %.2f ms, 90th percentile %.2f ms, slowest %.2f ms per frame "
-                "(last frame: %d graphics, %d submissions, %d cached textures)\n",
+                "(last frame: %d graphics, %d submissions, %d cached textures, %d drawn-size sprites, %.1f MB of "
+                "texture pixels; %.0f%% of all submissions handed to SDL)\n",
                 level, width, height, frames, minFlying, maxFlying, sorted[sorted.size() / 2],
-                sorted[sorted.size() * 9 / 10], sorted.back(), st.graphics, st.batches, st.textures);
+                sorted[sorted.size() * 9 / 10], sorted.back(), st.graphics, st.batches, st.textures, st.sizedTextures,
+                double(st.textureBytes) / (1 << 20), submitted ? 100.0 * double(drawn) / double(submitted) : 0.0);
     if (!shot.empty()) {
         auto t0 = Clock::now();
         bool ok = renderer->Screenshot(shot, &error);
@@ -65,6 +75,25 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf("screenshot %s: %.1f ms\n", shot.c_str(), t);
+    }
+    if (cache) {
+        // The same frame drawn with every submission as it comes: how far the caches moved pixels.
+        engine::PixelBuffer cached = renderer->CaptureFrame();
+        renderer->SetDrawCaching(false);
+        engine::PixelBuffer reference = renderer->CaptureFrame();
+        int maxChannel = 0;
+        size_t differ = 0, over2 = 0;
+        for (size_t i = 0; i < cached.argb.size() && cached.argb.size() == reference.argb.size(); ++i) {
+            int m = 0;
+            for (int shift : {0, 8, 16})
+                m = std::max(m, std::abs(int((cached.argb[i] >> shift) & 0xFF) - int((reference.argb[i] >> shift) & 0xFF)));
+            maxChannel = std::max(maxChannel, m);
+            differ += m > 0;
+            over2 += m > 2;
+        }
+        std::printf("cached against uncached drawing of the last frame: %zu of %zu pixels differ (%zu by more than 2), "
+                    "largest channel difference %d\n",
+                    differ, cached.argb.size(), over2, maxChannel);
     }
     return 0;
 }

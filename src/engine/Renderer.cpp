@@ -45,6 +45,55 @@ std::string PtrKey(const void* p) {
 
 bool Near(float a, float b) { return std::fabs(a - b) < 0.01f; }
 
+// FNV-1a over bytes: cheap fingerprints of submissions.
+constexpr uint64_t kHashSeed = 1469598103934665603ull;
+uint64_t HashBytes(uint64_t h, const void* data, size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+template <class T> uint64_t HashOf(uint64_t h, const T& v) { return HashBytes(h, &v, sizeof v); }
+
+// The pixel rectangle an axis-aligned quad covers and the texel rectangle it shows (corners 0
+// bottom-left, 1 bottom-right, 2 top-right, 3 top-left of the quad's own space). False when the
+// quad is not axis-aligned; an empty `dst` when it covers no pixel.
+bool SnapQuad(const Vec2 px[4], const Vec2 uv[4], int texW, int texH, SDL_Rect& src, SDL_Rect& dst, int& flip) {
+    bool uvAligned = Near(uv[0].y, uv[1].y) && Near(uv[3].y, uv[2].y) && Near(uv[0].x, uv[3].x) &&
+                     Near(uv[1].x, uv[2].x);
+    bool axisAligned = uvAligned && Near(px[0].y, px[1].y) && Near(px[3].y, px[2].y) && Near(px[0].x, px[3].x) &&
+                       Near(px[1].x, px[2].x);
+    if (!axisAligned) return false;
+    float minx = std::min(px[0].x, px[1].x), maxx = std::max(px[0].x, px[1].x);
+    float miny = std::min(px[0].y, px[3].y), maxy = std::max(px[0].y, px[3].y);
+    // Snapping both edges (not x and width) keeps neighbouring quads seamless.
+    int x0 = int(std::lround(minx)), x1 = int(std::lround(maxx));
+    int y0 = int(std::lround(miny)), y1 = int(std::lround(maxy));
+    if (x1 == x0 && maxx - minx > 0.3f) x1 = x0 + 1;
+    if (y1 == y0 && maxy - miny > 0.3f) y1 = y0 + 1;
+    dst = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    // Which texture corner lands top-left decides the flips.
+    bool flipH = (px[1].x < px[0].x) != (uv[1].x < uv[0].x);
+    bool flipV = (px[3].y > px[0].y) != (uv[3].y > uv[0].y);
+    flip = (flipH ? SDL_FLIP_HORIZONTAL : 0) | (flipV ? SDL_FLIP_VERTICAL : 0);
+    float u0 = std::min(uv[0].x, uv[1].x), u1 = std::max(uv[0].x, uv[1].x);
+    float v0 = std::min(uv[0].y, uv[3].y), v1 = std::max(uv[0].y, uv[3].y);
+    int sx0 = int(std::lround(u0 * texW)), sx1 = int(std::lround(u1 * texW));
+    int sy0 = int(std::lround(v0 * texH)), sy1 = int(std::lround(v1 * texH));
+    if (sx1 <= sx0) sx1 = std::min(texW, sx0 + 1), sx0 = sx1 - 1;
+    if (sy1 <= sy0) sy1 = std::min(texH, sy0 + 1), sy0 = sy1 - 1;
+    src = {sx0, sy0, sx1 - sx0, sy1 - sy0};
+    // A texture drawn at its own size (text) stays unscaled where rounding would stretch it by a pixel.
+    if (dst.w == src.w + 1 || dst.w + 1 == src.w)
+        if (std::fabs((maxx - minx) - float(src.w)) < 0.01f) dst.w = src.w;
+    if (dst.h == src.h + 1 || dst.h + 1 == src.h)
+        if (std::fabs((maxy - miny) - float(src.h)) < 0.01f) dst.h = src.h;
+    return true;
+}
+
+void AppendBytes(std::string& key, const void* data, size_t bytes) {
+    key.append(static_cast<const char*>(data), bytes);
+}
+
 Rect Intersect(const Rect& a, const Rect& b) {
     float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
     float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
@@ -87,6 +136,51 @@ bool WritePng(const std::string& path, const PixelBuffer& px, std::string& error
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- the frame's submissions
+
+struct Renderer::Frame {
+    enum Kind : uint8_t { Fill, Copy, CopyEx, Geometry, Clip };
+    struct Cmd {
+        Kind kind = Fill;
+        uint8_t flip = 0;
+        bool blend = true;
+        SDL_Color color{};
+        SDL_Texture* texture = nullptr;
+        SDL_Rect src{}, dst{};  // Clip: dst, w < 0 for none
+        SDL_FRect fdst{};
+        double angle = 0;
+        uint32_t v0 = 0, vn = 0, i0 = 0, in = 0;  // Geometry: ranges of `verts` and `idx`
+        uint64_t hash = 0;
+    };
+    std::vector<Cmd> cmds;
+    std::vector<SDL_Vertex> verts;
+    std::vector<int> idx;
+    uint64_t base = 0;  // output size and clear colour
+
+    // What the last drawn frame was made of, and the kept picture of its first `keepCount` submissions.
+    std::vector<uint64_t> lastHashes;
+    uint64_t lastBase = 0;
+    SDL_Texture* keep = nullptr;
+    int keepW = 0, keepH = 0;
+    size_t keepCount = 0;
+    bool keepValid = false;
+    // How much of the start stayed the same over the last frames: the kept picture grows to the least.
+    static constexpr size_t kStableFrames = 30;
+    std::array<size_t, kStableFrames> stable{};
+    size_t stableSeen = 0;
+
+    void DropKeep() {
+        if (keep) SDL_DestroyTexture(keep);
+        keep = nullptr;
+        keepValid = false;
+        keepCount = 0;
+        lastHashes.clear();
+        stableSeen = 0;
+    }
+};
+
+Renderer::Renderer() : list_(std::make_unique<Frame>()) {}
 
 // ---------------------------------------------------------------- creation
 
@@ -153,6 +247,7 @@ bool Renderer::EnsureTarget() const {
 }
 
 Renderer::~Renderer() {
+    list_->cmds.clear();
     ClearTextureCache();
     if (dot_) SDL_DestroyTexture(dot_);
     if (ramp_) SDL_DestroyTexture(ramp_);
@@ -240,28 +335,26 @@ float RenderContext::PixelScale() const { return r_.scale_; }
 
 // ---------------------------------------------------------------- frame
 
-void Renderer::Mix(const void* data, size_t bytes) {
-    // FNV-1a over the bytes: a cheap fingerprint of a frame's submissions.
-    const auto* p = static_cast<const unsigned char*>(data);
-    uint64_t h = fingerprint_;
-    for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
-    fingerprint_ = h;
+void Renderer::SetDrawCaching(bool on) {
+    if (on == caching_) return;
+    caching_ = on;
+    ClearTextureCache();
 }
 
-void Renderer::DrawCanvas() {
+void Renderer::Record() {
     ++frame_;
     stats_ = {};
     clips_.clear();
-    if (fingerprinting_) {
-        fingerprint_ = 1469598103934665603ull;
-        int size[2] = {OutputWidth(), OutputHeight()};
-        Mix(size, sizeof size);
-        Mix(&clearColor, sizeof clearColor);
-    } else {
-        SDL_RenderSetClipRect(sdl_, nullptr);
-        SDL_SetRenderDrawColor(sdl_, clearColor.R8(), clearColor.G8(), clearColor.B8(), clearColor.A8());
-        SDL_RenderClear(sdl_);
-    }
+    Frame& f = *list_;
+    f.cmds.clear();
+    f.verts.clear();
+    f.idx.clear();
+    int size[2] = {OutputWidth(), OutputHeight()};
+    // Rasters, texts and drawn-size sprites are made for one output size (the window was resized).
+    if ((lastOutW_ || lastOutH_) && (size[0] != lastOutW_ || size[1] != lastOutH_)) ClearTextureCache();
+    lastOutW_ = size[0];
+    lastOutH_ = size[1];
+    f.base = HashOf(HashOf(kHashSeed, size), clearColor);
     BeginMapping();
     Engine* e = Engine::Current();
     if (e) {
@@ -269,11 +362,153 @@ void Renderer::DrawCanvas() {
         for (Node* root : {e->SceneRoot(), e->PersistentRoot()})
             if (root) Visit(root, Affine{}, 1.f, ctx);
     }
-    clips_.clear();
-    if (!fingerprinting_) SDL_RenderSetClipRect(sdl_, nullptr);
+    if (!clips_.empty()) {
+        clips_.clear();
+        PushClipState();
+    }
+}
+
+void Renderer::Execute() {
+    Frame& f = *list_;
+    const size_t n = f.cmds.size();
+    stats_.batches = int(n);
+    const int W = OutputWidth(), H = OutputHeight();
+    auto clear = [&] {
+        SDL_RenderSetClipRect(sdl_, nullptr);
+        SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(sdl_, clearColor.R8(), clearColor.G8(), clearColor.B8(), clearColor.A8());
+        SDL_RenderClear(sdl_);
+    };
+    auto run = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            const Frame::Cmd& c = f.cmds[i];
+            switch (c.kind) {
+                case Frame::Fill:
+                    SDL_SetRenderDrawColor(sdl_, c.color.r, c.color.g, c.color.b, c.color.a);
+                    // Opaque fills need no blending (much cheaper in the software renderer).
+                    if (!c.blend) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+                    SDL_RenderFillRect(sdl_, &c.dst);
+                    if (!c.blend) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+                    break;
+                case Frame::Copy:
+                    SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
+                    SDL_SetTextureAlphaMod(c.texture, c.color.a);
+                    SDL_SetTextureBlendMode(c.texture, c.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+                    if (c.flip)
+                        SDL_RenderCopyEx(sdl_, c.texture, &c.src, &c.dst, 0, nullptr, SDL_RendererFlip(c.flip));
+                    else
+                        SDL_RenderCopy(sdl_, c.texture, &c.src, &c.dst);
+                    break;
+                case Frame::CopyEx:
+                    SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
+                    SDL_SetTextureAlphaMod(c.texture, c.color.a);
+                    SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
+                    SDL_RenderCopyExF(sdl_, c.texture, &c.src, &c.fdst, c.angle, nullptr, SDL_RendererFlip(c.flip));
+                    break;
+                case Frame::Geometry:
+                    SDL_RenderGeometry(sdl_, c.texture, f.verts.data() + c.v0, int(c.vn), f.idx.data() + c.i0,
+                                       int(c.in));
+                    break;
+                case Frame::Clip:
+                    SDL_RenderSetClipRect(sdl_, c.dst.w < 0 ? nullptr : &c.dst);
+                    break;
+            }
+        }
+        stats_.drawn += int(to - from);
+    };
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    auto remember = [&] {
+        f.lastHashes.resize(n);
+        for (size_t i = 0; i < n; ++i) f.lastHashes[i] = f.cmds[i].hash;
+        f.lastBase = f.base;
+    };
+    if (!CachingActive()) {
+        clear();
+        run(0, n);
+        SDL_RenderSetClipRect(sdl_, nullptr);
+        return;
+    }
+
+    // How much of the frame's start is the same as the last drawn frame's.
+    size_t common = 0;
+    if (f.lastBase == f.base)
+        while (common < n && common < f.lastHashes.size() && f.cmds[common].hash == f.lastHashes[common]) ++common;
+    f.stable[f.stableSeen++ % Frame::kStableFrames] = common;
+    size_t stableMin = 0;
+    if (f.stableSeen >= Frame::kStableFrames)
+        stableMin = *std::min_element(f.stable.begin(), f.stable.end());
+    if (f.keepValid && (f.keepCount > common || f.keepW != W || f.keepH != H)) f.keepValid = false;
+
+    size_t from = 0;
+    if (f.keepValid) {
+        SDL_RenderSetClipRect(sdl_, nullptr);
+        SDL_RenderCopy(sdl_, f.keep, nullptr, nullptr);
+        from = f.keepCount;
+        // The clip in force where the kept picture ends.
+        for (size_t i = from; i-- > 0;)
+            if (f.cmds[i].kind == Frame::Clip) {
+                SDL_RenderSetClipRect(sdl_, f.cmds[i].dst.w < 0 ? nullptr : &f.cmds[i].dst);
+                break;
+            }
+    } else {
+        // Everything under the last opaque submission that fills the output unclipped is hidden.
+        size_t cover = n;
+        bool clipped = false;
+        for (size_t i = 0; i < n; ++i) {
+            const Frame::Cmd& c = f.cmds[i];
+            if (c.kind == Frame::Clip) clipped = c.dst.w >= 0 && !(c.dst.x <= 0 && c.dst.y <= 0 && c.dst.x + c.dst.w >= W &&
+                                                                 c.dst.y + c.dst.h >= H);
+            else if ((c.kind == Frame::Copy || c.kind == Frame::Fill) && !c.blend && !clipped && c.dst.x <= 0 &&
+                     c.dst.y <= 0 && c.dst.x + c.dst.w >= W && c.dst.y + c.dst.h >= H)
+                cover = i;
+        }
+        if (cover < n) from = cover;
+        else clear();
+    }
+    // Keep a picture of the start: where this frame stopped matching the last, or further once the
+    // start has stayed the same for a while.
+    size_t target = !f.keepValid ? common : stableMin > f.keepCount ? stableMin : 0;
+    if (target > 0 && target >= from) {
+        run(from, target);
+        from = target;
+        if (!f.keep || f.keepW != W || f.keepH != H) {
+            if (f.keep) SDL_DestroyTexture(f.keep);
+            f.keep = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, W, H);
+            if (f.keep) SDL_SetTextureBlendMode(f.keep, SDL_BLENDMODE_NONE);
+            f.keepW = W;
+            f.keepH = H;
+        }
+        void* pixels = nullptr;
+        int pitch = 0;
+        f.keepValid = false;
+        if (f.keep && SDL_LockTexture(f.keep, nullptr, &pixels, &pitch) == 0) {
+            f.keepValid = SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
+            SDL_UnlockTexture(f.keep);
+        }
+        f.keepCount = target;
+    }
+    run(from, n);
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    remember();
+}
+
+void Renderer::EndFrame() {
+    list_->cmds.clear();
+    list_->verts.clear();
+    list_->idx.clear();
+    for (SDL_Texture* t : graveyard_) SDL_DestroyTexture(t);
+    graveyard_.clear();
     EvictTextures();
     stats_.textures = int(cache_.size());
-    stats_.textureBytes = cacheBytes_;
+    stats_.sizedTextures = int(sized_.size());
+    stats_.sizedBytes = sizedBytes_;
+    stats_.textureBytes = cacheBytes_ + sizedBytes_ + (list_->keep ? int64_t(list_->keepW) * list_->keepH * 4 : 0);
+}
+
+void Renderer::DrawCanvas() {
+    Record();
+    Execute();
+    EndFrame();
 }
 
 void Renderer::Visit(Node* node, const Affine& parent, float alpha, RenderContext& ctx) {
@@ -328,14 +563,19 @@ void Renderer::RenderFrame() {
         return;
     }
     // The window: nothing is drawn or presented when the frame would show what is on screen.
-    fingerprinting_ = true;
-    DrawCanvas();
-    fingerprinting_ = false;
-    if (shownValid_ && fingerprint_ == shownFingerprint_) return;
-    shownFingerprint_ = fingerprint_;
+    Record();
+    uint64_t fingerprint = list_->base;
+    for (const Frame::Cmd& c : list_->cmds) fingerprint = HashOf(fingerprint, c.hash);
+    if (shownValid_ && fingerprint == shownFingerprint_) {
+        stats_.batches = int(list_->cmds.size());
+        EndFrame();
+        return;
+    }
+    shownFingerprint_ = fingerprint;
     shownValid_ = true;
-    DrawCanvas();
+    Execute();
     SDL_RenderPresent(sdl_);
+    EndFrame();
     lastPresented_ = true;
     ++presents_;
 }
@@ -374,31 +614,90 @@ bool Renderer::Screenshot(const std::string& path, std::string* error) {
 // ---------------------------------------------------------------- texture cache
 
 TextureRef Renderer::Touch(CacheEntry& e) {
-    e.lastUsed = frame_;
+    e.lastUsed = e.textureUsed = frame_;
     return {e.texture, e.width, e.height, e.meta};
 }
 
+// Every texture carries a serial number, so a frame's fingerprint never mistakes a new texture at
+// a freed one's address for the old one.
+SDL_Texture* Renderer::MakeTexture(SDL_Surface* s) {
+    SDL_Texture* t = SDL_CreateTextureFromSurface(sdl_, s);
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    SDL_SetTextureUserData(t, reinterpret_cast<void*>(uintptr_t(++nextTextureId_)));
+    return t;
+}
+
+// The frame's submissions may still name the texture: it goes at the end of the frame.
+void Renderer::Discard(SDL_Texture* t) {
+    if (t) graveyard_.push_back(t);
+}
+
 void Renderer::ClearTextureCache() {
-    for (auto& [k, e] : cache_)
-        if (e.texture) SDL_DestroyTexture(e.texture);
+    for (auto& [k, e] : cache_) {
+        Discard(e.texture);
+        if (e.surface) SDL_FreeSurface(e.surface);
+    }
     cache_.clear();
     cacheBytes_ = 0;
+    for (auto& [k, e] : sized_) Discard(e.texture);
+    sized_.clear();
+    sizedWanted_.clear();
+    sizedBytes_ = 0;
+    list_->DropKeep();
+    // Between frames nothing names the dropped textures any more.
+    if (list_->cmds.empty()) {
+        for (SDL_Texture* t : graveyard_) SDL_DestroyTexture(t);
+        graveyard_.clear();
+    }
 }
 
 void Renderer::EvictTextures() {
     auto drop = [this](auto it) {
-        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-        cacheBytes_ -= int64_t(it->second.width) * it->second.height * 4;
+        Discard(it->second.texture);
+        if (it->second.surface) SDL_FreeSurface(it->second.surface);
+        cacheBytes_ -= it->second.bytes;
         return cache_.erase(it);
+    };
+    auto dropSized = [this](auto it) {
+        Discard(it->second.texture);
+        sizedBytes_ -= int64_t(it->second.width) * it->second.height * 4;
+        return sized_.erase(it);
     };
     if (frame_ % kSweepInterval == 0) {
         for (auto it = cache_.begin(); it != cache_.end();) {
             bool stale = frame_ - it->second.lastUsed >= kStaleFrames;
             bool spriteKey = it->first.rfind("svg:", 0) == 0 || it->first.rfind("png:", 0) == 0;
             bool orphan = spriteKey && it->second.sprite.expired();
+            if (!stale && !orphan && it->second.surface && it->second.texture &&
+                frame_ - it->second.textureUsed >= kStaleFrames) {
+                // Only the drawn-size sprites made from this raster are in use.
+                Discard(it->second.texture);
+                it->second.texture = nullptr;
+                it->second.bytes -= int64_t(it->second.width) * it->second.height * 4;
+                cacheBytes_ -= int64_t(it->second.width) * it->second.height * 4;
+            }
             it = stale || orphan ? drop(it) : std::next(it);
         }
+        for (auto it = sized_.begin(); it != sized_.end();)
+            it = frame_ - it->second.lastUsed >= kStaleFrames || it->second.sprite.expired() ? dropSized(it)
+                                                                                               : std::next(it);
+        for (auto it = sizedWanted_.begin(); it != sizedWanted_.end();)
+            it = frame_ - it->second > 1 ? sizedWanted_.erase(it) : std::next(it);
     }
+    if (sizedBytes_ > sizedBudget_) {
+        std::vector<std::pair<int64_t, std::string>> order;
+        for (auto& [k, e] : sized_)
+            if (e.lastUsed < frame_) order.emplace_back(e.lastUsed, k);
+        std::sort(order.begin(), order.end());
+        for (auto& [used, key] : order) {
+            if (sizedBytes_ <= sizedBudget_ * 3 / 4) break;
+            dropSized(sized_.find(key));
+        }
+    }
+    for (SDL_Texture* t : graveyard_) SDL_DestroyTexture(t);
+    graveyard_.clear();
     if (cacheBytes_ <= kCacheBudgetBytes) return;
     std::vector<std::pair<int64_t, std::string>> order;
     for (auto& [k, e] : cache_)
@@ -408,6 +707,8 @@ void Renderer::EvictTextures() {
         if (cacheBytes_ <= kCacheBudgetBytes * 3 / 4) break;
         drop(cache_.find(key));
     }
+    for (SDL_Texture* t : graveyard_) SDL_DestroyTexture(t);
+    graveyard_.clear();
 }
 
 Renderer::CacheEntry* Renderer::FindSpriteEntry(const std::string& key, const SpritePtr& sprite) {
@@ -415,8 +716,9 @@ Renderer::CacheEntry* Renderer::FindSpriteEntry(const std::string& key, const Sp
     if (it == cache_.end()) return nullptr;
     // The address may have been reused by a newer sprite.
     if (it->second.sprite.lock() != sprite) {
-        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-        cacheBytes_ -= int64_t(it->second.width) * it->second.height * 4;
+        Discard(it->second.texture);
+        if (it->second.surface) SDL_FreeSurface(it->second.surface);
+        cacheBytes_ -= it->second.bytes;
         cache_.erase(it);
         return nullptr;
     }
@@ -430,21 +732,22 @@ TextureRef RenderContext::CachedTexture(const std::string& key,
     if (it != r_.cache_.end()) return r_.Touch(it->second);
     Renderer::CacheEntry e;
     if (SDL_Surface* s = make(e.meta)) {
-        e.texture = SDL_CreateTextureFromSurface(r_.sdl_, s);
+        e.texture = r_.MakeTexture(s);
         if (e.texture) {
             e.width = s->w;
             e.height = s->h;
-            SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
-            r_.cacheBytes_ += int64_t(e.width) * e.height * 4;
+            e.bytes = int64_t(e.width) * e.height * 4;
+            r_.cacheBytes_ += e.bytes;
         }
         SDL_FreeSurface(s);
     }
     return r_.Touch(r_.cache_[k] = e);
 }
 
-TextureRef RenderContext::SpriteTexture(const SpritePtr& sprite, float pixelW, float pixelH, bool exact) {
-    if (!sprite) return {};
+// The raster of a sprite for a drawn size (SVG at a size step, PNG as decoded). The software renderer
+// keeps the raster's pixels too, to compose drawn-size sprites from; the texture is made on first use.
+Renderer::CacheEntry* Renderer::SpriteRaster(const SpritePtr& sprite, float pixelW, float pixelH, bool exact) {
+    if (!sprite) return nullptr;
     std::string key;
     int reqW = 0, reqH = 0;
     if (sprite->kind == Sprite::Kind::Png) {
@@ -459,9 +762,12 @@ TextureRef RenderContext::SpriteTexture(const SpritePtr& sprite, float pixelW, f
         }
         key = "svg:" + PtrKey(sprite.get()) + ":" + std::to_string(reqW) + "x" + std::to_string(reqH);
     }
-    if (auto* e = r_.FindSpriteEntry(key, sprite)) return r_.Touch(*e);
+    if (auto* e = FindSpriteEntry(key, sprite)) {
+        e->lastUsed = frame_;
+        return e;
+    }
 
-    Renderer::CacheEntry e;
+    CacheEntry e;
     e.sprite = sprite;
     SDL_RWops* rw = SDL_RWFromConstMem(sprite->data.data(), int(sprite->data.size()));
     SDL_Surface* s = nullptr;
@@ -477,18 +783,114 @@ TextureRef RenderContext::SpriteTexture(const SpritePtr& sprite, float pixelW, f
         LogWarning("renderer: cannot decode sprite '" + (sprite->file.empty() ? sprite->path : sprite->file) +
                    "': " + IMG_GetError());
     } else {
-        e.texture = SDL_CreateTextureFromSurface(r_.sdl_, s);
-        if (e.texture) {
-            e.width = s->w;
-            e.height = s->h;
-            SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
-            r_.cacheBytes_ += int64_t(e.width) * e.height * 4;
+        e.width = s->w;
+        e.height = s->h;
+        if (software_) {
+            // The pixels the texture would hold (textures are ARGB8888 here).
+            e.surface = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+            if (e.surface) e.bytes += int64_t(e.width) * e.height * 4;
+        } else {
+            e.texture = MakeTexture(s);
+            if (e.texture) e.bytes += int64_t(e.width) * e.height * 4;
         }
         SDL_FreeSurface(s);
+        cacheBytes_ += e.bytes;
     }
     // Failures are cached too, so a broken sprite is reported once.
-    return r_.Touch(r_.cache_[key] = e);
+    CacheEntry& slot = cache_[key] = e;
+    slot.lastUsed = frame_;
+    return &slot;
+}
+
+TextureRef RenderContext::SpriteTexture(const SpritePtr& sprite, float pixelW, float pixelH, bool exact) {
+    Renderer::CacheEntry* e = r_.SpriteRaster(sprite, pixelW, pixelH, exact);
+    if (!e) return {};
+    if (!e->texture && e->surface) {
+        e->texture = r_.MakeTexture(e->surface);
+        if (e->texture) {
+            e->bytes += int64_t(e->width) * e->height * 4;
+            r_.cacheBytes_ += int64_t(e->width) * e->height * 4;
+        }
+    }
+    return r_.Touch(*e);
+}
+
+// A sprite composed at the pixel size it is drawn at, with its tint's colour and its flips applied,
+// so drawing it is a plain copy. Pieces of the raster are stretched as SDL's scaled copy would
+// stretch them (the same linear filter), which keeps the look of drawing the raster directly. Null
+// until the same size has been asked for in two frames running: a tweened size uses the raster.
+const Renderer::SizedEntry* Renderer::SizedSprite(const SpritePtr& sprite, const CacheEntry& raster, int w, int h,
+                                                  const Piece* pieces, int count, Color tint, int flip) {
+    if (!raster.surface || w <= 0 || h <= 0 || w > kMaxTextureSide || h > kMaxTextureSide) return nullptr;
+    SDL_Color col = ToSdl(tint);
+    std::string key;
+    key.reserve(32 + size_t(count) * sizeof(Piece));
+    const void* id = sprite.get();
+    AppendBytes(key, &id, sizeof id);
+    AppendBytes(key, &raster.width, sizeof raster.width);
+    AppendBytes(key, &raster.height, sizeof raster.height);
+    int head[3] = {w, h, flip};
+    AppendBytes(key, head, sizeof head);
+    AppendBytes(key, &col, 3);
+    AppendBytes(key, pieces, sizeof(Piece) * size_t(count));
+    auto it = sized_.find(key);
+    if (it != sized_.end()) {
+        if (it->second.sprite.lock() == sprite) {
+            it->second.lastUsed = frame_;
+            return &it->second;
+        }
+        Discard(it->second.texture);
+        sizedBytes_ -= int64_t(it->second.width) * it->second.height * 4;
+        sized_.erase(it);
+    }
+    auto [want, fresh] = sizedWanted_.try_emplace(key, frame_);
+    if (fresh || want->second < frame_ - 1) {
+        want->second = frame_;
+        return nullptr;
+    }
+    if (want->second == frame_) return nullptr;  // asked twice in one frame: still wait for the next
+    sizedWanted_.erase(want);
+
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    SDL_Surface* src = raster.surface;
+    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+    for (int i = 0; i < count; ++i) {
+        const Piece& p = pieces[i];
+        SDL_Rect sr{p.sx, p.sy, p.sw, p.sh}, dr{p.dx, p.dy, p.dw, p.dh};
+        if (dr.w <= 0 || dr.h <= 0 || sr.w <= 0 || sr.h <= 0) continue;
+        if (sr.w == dr.w && sr.h == dr.h) SDL_BlitSurface(src, &sr, out, &dr);
+        else SDL_SoftStretchLinear(src, &sr, out, &dr);
+    }
+    auto* px = static_cast<uint32_t*>(out->pixels);
+    const int stride = out->pitch / 4;
+    if (flip & SDL_FLIP_HORIZONTAL)
+        for (int y = 0; y < h; ++y) std::reverse(px + y * stride, px + y * stride + w);
+    if (flip & SDL_FLIP_VERTICAL)
+        for (int y = 0; y < h / 2; ++y) std::swap_ranges(px + y * stride, px + y * stride + w, px + (h - 1 - y) * stride);
+    // The tint as SDL's colour modulation computes it.
+    const bool tinted = (col.r & col.g & col.b) != 0xFF;
+    bool opaque = true;
+    for (int y = 0; y < h; ++y)
+        for (uint32_t* p = px + y * stride; p < px + y * stride + w; ++p) {
+            uint32_t v = *p;
+            if (tinted)
+                v = (v & 0xFF000000u) | ((((v >> 16) & 0xFF) * col.r / 255) << 16) |
+                    ((((v >> 8) & 0xFF) * col.g / 255) << 8) | ((v & 0xFF) * col.b / 255);
+            *p = v;
+            opaque = opaque && (v >> 24) == 0xFF;
+        }
+    SizedEntry e;
+    e.texture = MakeTexture(out);
+    SDL_FreeSurface(out);
+    if (!e.texture) return nullptr;
+    e.width = w;
+    e.height = h;
+    e.opaque = opaque;
+    e.lastUsed = frame_;
+    e.sprite = sprite;
+    sizedBytes_ += int64_t(w) * h * 4;
+    return &(sized_[key] = e);
 }
 
 TextureRef RenderContext::DotTexture() {
@@ -504,7 +906,7 @@ TextureRef RenderContext::DotTexture() {
                 float a = Clamp01((radius - d) / feather + 0.5f);
                 px[y * (s->pitch / 4) + x] = (uint32_t(a * 255.f + 0.5f) << 24) | 0xFFFFFFu;
             }
-        r_.dot_ = SDL_CreateTextureFromSurface(r_.sdl_, s);
+        r_.dot_ = r_.MakeTexture(s);
         SDL_FreeSurface(s);
         if (!r_.dot_) return {};
         SDL_SetTextureBlendMode(r_.dot_, SDL_BLENDMODE_BLEND);
@@ -515,63 +917,96 @@ TextureRef RenderContext::DotTexture() {
 
 // ---------------------------------------------------------------- primitives
 
+// Whether a pixel rectangle shows inside the output and the clip in force.
+bool Renderer::Visible(int x, int y, int w, int h) const {
+    float x0 = 0, y0 = 0, x1 = float(lastOutW_), y1 = float(lastOutH_);
+    if (!clips_.empty()) {
+        const Rect& c = clips_.back();
+        x0 = std::max(x0, c.x), y0 = std::max(y0, c.y);
+        x1 = std::min(x1, c.x + c.w), y1 = std::min(y1, c.y + c.h);
+    }
+    return w > 0 && h > 0 && float(x + w) > x0 && float(x) < x1 && float(y + h) > y0 && float(y) < y1;
+}
+
+void Renderer::PushFill(const int rect[4], const uint8_t rgba[4]) {
+    if (!Visible(rect[0], rect[1], rect[2], rect[3])) return;
+    Frame::Cmd c;
+    c.kind = Frame::Fill;
+    c.dst = {rect[0], rect[1], rect[2], rect[3]};
+    c.color = {rgba[0], rgba[1], rgba[2], rgba[3]};
+    c.blend = c.color.a != 255;
+    uint64_t h = HashOf(kHashSeed, c.kind);
+    h = HashOf(h, c.dst);
+    c.hash = HashOf(h, c.color);
+    list_->cmds.push_back(c);
+}
+
+static uint64_t TextureId(SDL_Texture* t) {
+    void* id = t ? SDL_GetTextureUserData(t) : nullptr;
+    return id ? uint64_t(reinterpret_cast<uintptr_t>(id)) : uint64_t(reinterpret_cast<uintptr_t>(t)) | (1ull << 63);
+}
+
+void Renderer::PushCopy(SDL_Texture* tex, const int src[4], const int dst[4], const uint8_t rgba[4], int flip,
+                        bool blend) {
+    if (!Visible(dst[0], dst[1], dst[2], dst[3])) return;
+    Frame::Cmd c;
+    c.kind = Frame::Copy;
+    c.texture = tex;
+    c.src = {src[0], src[1], src[2], src[3]};
+    c.dst = {dst[0], dst[1], dst[2], dst[3]};
+    c.color = {rgba[0], rgba[1], rgba[2], rgba[3]};
+    c.flip = uint8_t(flip);
+    c.blend = blend;
+    uint64_t h = HashOf(kHashSeed, c.kind);
+    h = HashOf(h, TextureId(tex));
+    h = HashOf(h, c.src);
+    h = HashOf(h, c.dst);
+    h = HashOf(h, c.color);
+    h = HashOf(h, c.flip);
+    c.hash = HashOf(h, c.blend);
+    list_->cmds.push_back(c);
+}
+
+// A drawn-size sprite: its tint's colour is in its pixels, only the alpha is left to apply.
+void Renderer::PushSized(const SizedEntry& e, int x, int y, Color tint) {
+    SDL_Color col = ToSdl(tint);
+    if (col.a == 0) return;
+    const uint8_t rgba[4] = {255, 255, 255, col.a};
+    const int src[4] = {0, 0, e.width, e.height}, dst[4] = {x, y, e.width, e.height};
+    PushCopy(e.texture, src, dst, rgba, 0, !(e.opaque && col.a == 255));
+}
+
+void Renderer::PushClipState() {
+    Frame::Cmd c;
+    c.kind = Frame::Clip;
+    if (clips_.empty()) {
+        c.dst = {-1, -1, -1, -1};
+    } else {
+        const Rect& r = clips_.back();
+        if (r.w <= 0 || r.h <= 0) return;  // nothing is drawn while the clip is empty
+        c.dst = {int(r.x), int(r.y), int(r.w), int(r.h)};
+    }
+    c.hash = HashOf(HashOf(kHashSeed, c.kind), c.dst);
+    list_->cmds.push_back(c);
+}
+
 void Renderer::Quad(SDL_Texture* tex, const Vec2 px[4], const Vec2 uv[4], Color c, int texW, int texH) {
     SDL_Color col = ToSdl(c);
     if (col.a == 0) return;
-    if (fingerprinting_) {
-        Mix(&tex, sizeof tex);
-        Mix(px, sizeof(Vec2) * 4);
-        Mix(uv, sizeof(Vec2) * 4);
-        Mix(&col, sizeof col);
-        int size[2] = {texW, texH};
-        Mix(size, sizeof size);
-        return;
-    }
-    // Corners: 0 bottom-left, 1 bottom-right, 2 top-right, 3 top-left (of the quad's own space).
-    bool uvAligned = Near(uv[0].y, uv[1].y) && Near(uv[3].y, uv[2].y) && Near(uv[0].x, uv[3].x) &&
-                     Near(uv[1].x, uv[2].x);
-    bool axisAligned = uvAligned && Near(px[0].y, px[1].y) && Near(px[3].y, px[2].y) && Near(px[0].x, px[3].x) &&
-                       Near(px[1].x, px[2].x);
-    ++stats_.batches;
-    if (axisAligned) {
-        float minx = std::min(px[0].x, px[1].x), maxx = std::max(px[0].x, px[1].x);
-        float miny = std::min(px[0].y, px[3].y), maxy = std::max(px[0].y, px[3].y);
-        // Snapping both edges (not x and width) keeps neighbouring quads seamless.
-        int x0 = int(std::lround(minx)), x1 = int(std::lround(maxx));
-        int y0 = int(std::lround(miny)), y1 = int(std::lround(maxy));
-        if (x1 == x0 && maxx - minx > 0.3f) x1 = x0 + 1;
-        if (y1 == y0 && maxy - miny > 0.3f) y1 = y0 + 1;
-        if (x1 <= x0 || y1 <= y0) return;
-        SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
-        if (!tex) {
-            SDL_SetRenderDrawColor(sdl_, col.r, col.g, col.b, col.a);
-            // Opaque fills need no blending (much cheaper in the software renderer).
-            if (col.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-            SDL_RenderFillRect(sdl_, &dst);
-            if (col.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
-            return;
-        }
-        // Which texture corner lands top-left decides the flips.
-        bool flipH = (px[1].x < px[0].x) != (uv[1].x < uv[0].x);
-        bool flipV = (px[3].y > px[0].y) != (uv[3].y > uv[0].y);
-        float u0 = std::min(uv[0].x, uv[1].x), u1 = std::max(uv[0].x, uv[1].x);
-        float v0 = std::min(uv[0].y, uv[3].y), v1 = std::max(uv[0].y, uv[3].y);
-        int sx0 = int(std::lround(u0 * texW)), sx1 = int(std::lround(u1 * texW));
-        int sy0 = int(std::lround(v0 * texH)), sy1 = int(std::lround(v1 * texH));
-        if (sx1 <= sx0) sx1 = std::min(texW, sx0 + 1), sx0 = sx1 - 1;
-        if (sy1 <= sy0) sy1 = std::min(texH, sy0 + 1), sy0 = sy1 - 1;
-        SDL_Rect src{sx0, sy0, sx1 - sx0, sy1 - sy0};
-        SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
-        SDL_SetTextureAlphaMod(tex, col.a);
-        int flip = (flipH ? SDL_FLIP_HORIZONTAL : 0) | (flipV ? SDL_FLIP_VERTICAL : 0);
-        if (flip)
-            SDL_RenderCopyEx(sdl_, tex, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
-        else
-            SDL_RenderCopy(sdl_, tex, &src, &dst);
-        return;
+    const uint8_t rgba[4] = {col.r, col.g, col.b, col.a};
+    SDL_Rect src, dst;
+    int flip = 0;
+    if (SnapQuad(px, uv, std::max(1, texW), std::max(1, texH), src, dst, flip)) {
+        if (dst.w <= 0 || dst.h <= 0) return;
+        const int d[4] = {dst.x, dst.y, dst.w, dst.h};
+        if (!tex) return PushFill(d, rgba);
+        const int s[4] = {src.x, src.y, src.w, src.h};
+        return PushCopy(tex, s, d, rgba, flip, true);
     }
     // A rotated rectangle of a whole texture region: RenderCopyEx filters it (the software renderer's
     // triangles are not filtered, which leaves rotated edges ragged).
+    bool uvAligned = Near(uv[0].y, uv[1].y) && Near(uv[3].y, uv[2].y) && Near(uv[0].x, uv[3].x) &&
+                     Near(uv[1].x, uv[2].x);
     Vec2 e1 = px[1] - px[0], down = px[0] - px[3];
     float w = e1.Length(), h = down.Length();
     if (tex && uvAligned && w > 0.5f && h > 0.5f && std::fabs(Vec2::Dot(e1, down)) < 0.01f * w * h &&
@@ -583,14 +1018,23 @@ void Renderer::Quad(SDL_Texture* tex, const Vec2 px[4], const Vec2 uv[4], Color 
         float v0 = std::min(uv[0].y, uv[3].y), v1 = std::max(uv[0].y, uv[3].y);
         int sx0 = int(std::lround(u0 * texW)), sx1 = std::max(sx0 + 1, int(std::lround(u1 * texW)));
         int sy0 = int(std::lround(v0 * texH)), sy1 = std::max(sy0 + 1, int(std::lround(v1 * texH)));
-        SDL_Rect src{sx0, sy0, sx1 - sx0, sy1 - sy0};
-        Vec2 c = (px[0] + px[2]) * 0.5f;
-        SDL_FRect dst{c.x - w * 0.5f, c.y - h * 0.5f, w, h};
-        double angle = std::atan2(e1.y, e1.x) * double(kRad2Deg);
-        SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
-        SDL_SetTextureAlphaMod(tex, col.a);
-        int flip = (flipH ? SDL_FLIP_HORIZONTAL : 0) | (flipV ? SDL_FLIP_VERTICAL : 0);
-        SDL_RenderCopyExF(sdl_, tex, &src, &dst, angle, nullptr, SDL_RendererFlip(flip));
+        Frame::Cmd cmd;
+        cmd.kind = Frame::CopyEx;
+        cmd.texture = tex;
+        cmd.src = {sx0, sy0, sx1 - sx0, sy1 - sy0};
+        Vec2 ctr = (px[0] + px[2]) * 0.5f;
+        cmd.fdst = {ctr.x - w * 0.5f, ctr.y - h * 0.5f, w, h};
+        cmd.angle = std::atan2(e1.y, e1.x) * double(kRad2Deg);
+        cmd.color = col;
+        cmd.flip = uint8_t((flipH ? SDL_FLIP_HORIZONTAL : 0) | (flipV ? SDL_FLIP_VERTICAL : 0));
+        uint64_t hh = HashOf(kHashSeed, cmd.kind);
+        hh = HashOf(hh, TextureId(tex));
+        hh = HashOf(hh, cmd.src);
+        hh = HashOf(hh, cmd.fdst);
+        hh = HashOf(hh, cmd.angle);
+        hh = HashOf(hh, cmd.color);
+        cmd.hash = HashOf(hh, cmd.flip);
+        list_->cmds.push_back(cmd);
         return;
     }
     SDL_Vertex v[4];
@@ -598,7 +1042,19 @@ void Renderer::Quad(SDL_Texture* tex, const Vec2 px[4], const Vec2 uv[4], Color 
     for (int i = 0; i < 4; ++i)
         v[i] = SDL_Vertex{{px[i].x, px[i].y}, col, {std::clamp(uv[i].x, hu, 1 - hu), std::clamp(uv[i].y, hv, 1 - hv)}};
     static const int idx[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(sdl_, tex, v, 4, idx, 6);
+    Frame& f = *list_;
+    Frame::Cmd cmd;
+    cmd.kind = Frame::Geometry;
+    cmd.texture = tex;
+    cmd.v0 = uint32_t(f.verts.size());
+    cmd.vn = 4;
+    cmd.i0 = uint32_t(f.idx.size());
+    cmd.in = 6;
+    f.verts.insert(f.verts.end(), v, v + 4);
+    f.idx.insert(f.idx.end(), idx, idx + 6);
+    uint64_t hh = HashOf(HashOf(kHashSeed, cmd.kind), TextureId(tex));
+    cmd.hash = HashBytes(hh, v, sizeof v);
+    f.cmds.push_back(cmd);
 }
 
 void RenderContext::DrawTexture(const TextureRef& tex, const Affine& m, Rect rect, Color tint) {
@@ -626,13 +1082,28 @@ void RenderContext::DrawSprite(const SpritePtr& sprite, const Affine& m, Rect re
     // The software renderer samples rotated quads without filtering: a texture at the drawn size keeps
     // their edges clean.
     bool rotated = std::fabs(m.b) > 1e-4f || std::fabs(m.c) > 1e-4f;
-    TextureRef tex = SpriteTexture(sprite, rect.w * sc.x * r_.scale_, rect.h * sc.y * r_.scale_, rotated && r_.software_);
-    if (!tex) return;
+    const float pixelW = rect.w * sc.x * r_.scale_, pixelH = rect.h * sc.y * r_.scale_;
     tint.a *= alpha_;
     Vec2 px[4] = {r_.Px(m.Apply({rect.x, rect.y})), r_.Px(m.Apply({rect.x + rect.w, rect.y})),
                   r_.Px(m.Apply({rect.x + rect.w, rect.y + rect.h})), r_.Px(m.Apply({rect.x, rect.y + rect.h}))};
     float u0 = flipX ? 1.f : 0.f, u1 = 1.f - u0, vb = flipY ? 0.f : 1.f, vt = 1.f - vb;
     Vec2 uv[4] = {{u0, vb}, {u1, vb}, {u1, vt}, {u0, vt}};
+    if (r_.CachingActive() && !rotated) {
+        Renderer::CacheEntry* raster = r_.SpriteRaster(sprite, pixelW, pixelH, false);
+        if (!raster || !raster->surface) return;
+        SDL_Rect src, dst;
+        int flip = 0;
+        if (SnapQuad(px, uv, raster->width, raster->height, src, dst, flip)) {
+            if (dst.w <= 0 || dst.h <= 0) return;
+            Renderer::Piece piece{src.x, src.y, src.w, src.h, 0, 0, dst.w, dst.h};
+            if (auto* e = r_.SizedSprite(sprite, *raster, dst.w, dst.h, &piece, 1, tint, flip)) {
+                r_.PushSized(*e, dst.x, dst.y, tint);
+                return;
+            }
+        }
+    }
+    TextureRef tex = SpriteTexture(sprite, pixelW, pixelH, rotated && r_.software_);
+    if (!tex) return;
     r_.Quad(tex.texture, px, uv, tint, tex.width, tex.height);
 }
 
@@ -652,9 +1123,37 @@ void RenderContext::DrawSliced(const SpritePtr& sprite, const Affine& m, Rect re
     // Rasterised so the borders land at screen resolution.
     Vec2 sc = m.Scale();
     float k = std::max(sc.x, sc.y) * r_.scale_ * std::max(sx, sy);
+    tint.a *= alpha_;
+    if (r_.CachingActive() && std::fabs(m.b) < 1e-4f && std::fabs(m.c) < 1e-4f && m.a > 0 && m.d > 0) {
+        // The nine pieces composed once into one sprite at the drawn size, placed as they would be drawn.
+        Renderer::CacheEntry* raster = r_.SpriteRaster(sprite, s.size.x * k, s.size.y * k, false);
+        if (!raster || !raster->surface) return;
+        Renderer::Piece pieces[9];
+        int count = 0;
+        int bx0 = 1 << 30, by0 = 1 << 30, bx1 = -(1 << 30), by1 = -(1 << 30);
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i) {
+                if (xs[i + 1] - xs[i] <= 0 || ys[j + 1] - ys[j] <= 0) continue;
+                Vec2 px[4] = {r_.Px(m.Apply({xs[i], ys[j]})), r_.Px(m.Apply({xs[i + 1], ys[j]})),
+                              r_.Px(m.Apply({xs[i + 1], ys[j + 1]})), r_.Px(m.Apply({xs[i], ys[j + 1]}))};
+                Vec2 uv[4] = {{us[i], vs[j]}, {us[i + 1], vs[j]}, {us[i + 1], vs[j + 1]}, {us[i], vs[j + 1]}};
+                SDL_Rect src, dst;
+                int flip = 0;
+                if (!SnapQuad(px, uv, raster->width, raster->height, src, dst, flip) || dst.w <= 0 || dst.h <= 0)
+                    continue;
+                pieces[count++] = {src.x, src.y, src.w, src.h, dst.x, dst.y, dst.w, dst.h};
+                bx0 = std::min(bx0, dst.x), by0 = std::min(by0, dst.y);
+                bx1 = std::max(bx1, dst.x + dst.w), by1 = std::max(by1, dst.y + dst.h);
+            }
+        if (count == 0) return;
+        for (int i = 0; i < count; ++i) pieces[i].dx -= bx0, pieces[i].dy -= by0;
+        if (auto* e = r_.SizedSprite(sprite, *raster, bx1 - bx0, by1 - by0, pieces, count, tint, 0)) {
+            r_.PushSized(*e, bx0, by0, tint);
+            return;
+        }
+    }
     TextureRef tex = SpriteTexture(sprite, s.size.x * k, s.size.y * k);
     if (!tex) return;
-    tint.a *= alpha_;
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) {
             if (xs[i + 1] - xs[i] <= 0 || ys[j + 1] - ys[j] <= 0) continue;
@@ -751,14 +1250,28 @@ void RenderContext::DrawTriangles(SDL_Texture* texture, const DrawVertex* vertic
         visible = visible || v[i].color.a > 0;
     }
     if (!visible) return;
-    if (r_.fingerprinting_) {
-        r_.Mix(&texture, sizeof texture);
-        r_.Mix(v.data(), sizeof(SDL_Vertex) * vertexCount);
-        r_.Mix(indices, sizeof(int) * indexCount);
-        return;
+    float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
+    for (size_t i = 1; i < vertexCount; ++i) {
+        x0 = std::min(x0, v[i].position.x), x1 = std::max(x1, v[i].position.x);
+        y0 = std::min(y0, v[i].position.y), y1 = std::max(y1, v[i].position.y);
     }
-    ++r_.stats_.batches;
-    SDL_RenderGeometry(r_.sdl_, texture, v.data(), int(vertexCount), indices, int(indexCount));
+    if (!(x1 >= x0 && y1 >= y0)) return;  // not a number
+    int bx = int(std::floor(x0)), by = int(std::floor(y0));
+    if (!r_.Visible(bx, by, int(std::ceil(x1)) - bx + 1, int(std::ceil(y1)) - by + 1)) return;
+    Renderer::Frame& f = *r_.list_;
+    Renderer::Frame::Cmd cmd;
+    cmd.kind = Renderer::Frame::Geometry;
+    cmd.texture = texture;
+    cmd.v0 = uint32_t(f.verts.size());
+    cmd.vn = uint32_t(vertexCount);
+    cmd.i0 = uint32_t(f.idx.size());
+    cmd.in = uint32_t(indexCount);
+    f.verts.insert(f.verts.end(), v.begin(), v.begin() + long(vertexCount));
+    f.idx.insert(f.idx.end(), indices, indices + indexCount);
+    uint64_t h = HashOf(HashOf(kHashSeed, cmd.kind), TextureId(texture));
+    h = HashBytes(h, v.data(), sizeof(SDL_Vertex) * vertexCount);
+    cmd.hash = HashBytes(h, indices, sizeof(int) * indexCount);
+    f.cmds.push_back(cmd);
 }
 
 void RenderContext::DrawDot(Vec2 center, float radius, Color color) {
@@ -779,7 +1292,7 @@ TextureRef RenderContext::RampTexture() {
             auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
             row[0] = row[1] = (a << 24) | 0xFFFFFFu;
         }
-        r_.ramp_ = SDL_CreateTextureFromSurface(r_.sdl_, s);
+        r_.ramp_ = r_.MakeTexture(s);
         SDL_FreeSurface(s);
         if (!r_.ramp_) return {};
         SDL_SetTextureBlendMode(r_.ramp_, SDL_BLENDMODE_BLEND);
@@ -849,20 +1362,6 @@ bool RenderContext::ClipEmpty() const {
     return !r_.clips_.empty() && (r_.clips_.back().w <= 0 || r_.clips_.back().h <= 0);
 }
 
-void Renderer::ApplyClip() {
-    if (fingerprinting_) {
-        Rect c = clips_.empty() ? Rect{-1, -1, -1, -1} : clips_.back();
-        Mix(&c, sizeof c);
-        return;
-    }
-    if (clips_.empty()) {
-        SDL_RenderSetClipRect(sdl_, nullptr);
-        return;
-    }
-    const Rect& c = clips_.back();
-    if (c.w <= 0 || c.h <= 0) return;  // nothing is drawn while the clip is empty
-    SDL_Rect r{int(c.x), int(c.y), int(c.w), int(c.h)};
-    SDL_RenderSetClipRect(sdl_, &r);
-}
+void Renderer::ApplyClip() { PushClipState(); }
 
 }  // namespace engine

@@ -172,23 +172,39 @@ public:
 
     // Counters of the last drawn frame.
     struct Stats {
-        int graphics = 0;   // Draw calls on graphics
-        int batches = 0;    // SDL draw submissions
-        int textures = 0;   // textures alive in the cache
-        int64_t textureBytes = 0;
+        int graphics = 0;       // Draw calls on graphics
+        int batches = 0;        // SDL draw submissions the frame is made of
+        int drawn = 0;          // of those, handed to SDL this frame (the rest came from the kept start)
+        int textures = 0;       // rasters and texts alive in the cache
+        int sizedTextures = 0;  // software: sprites composed at the pixel size they are drawn at
+        int64_t textureBytes = 0;  // pixels held by all of them, their CPU rasters and the kept start
+        int64_t sizedBytes = 0;    // of those, the drawn-size sprites' (bounded by SetSizedBudget)
     };
     const Stats& LastStats() const { return stats_; }
     // Drops every cached texture (e.g. after the resource root changed).
     void ClearTextureCache();
 
+    // Software renderer only (on by default): sprites are composed once at the exact pixel size, tint
+    // and flip they are drawn with, so each draw is a plain copy (opaque ones without blending);
+    // submissions hidden under a later opaque full-screen one are skipped; and the start of a frame
+    // that is the same as the last frame's (backgrounds, the board) is copied from a kept picture
+    // instead of drawn again. Off, every submission is drawn as it comes (the reference look).
+    void SetDrawCaching(bool on);
+    bool DrawCaching() const { return caching_; }
+    // Byte budget of the drawn-size sprites (least recently used ones go first beyond it).
+    void SetSizedBudget(int64_t bytes) { sizedBudget_ = bytes; }
+
 private:
     friend class RenderContext;
-    Renderer() = default;
+    struct Frame;  // the submissions of the frame being drawn
+    Renderer();
     bool Init(SDL_Renderer* sdl, SDL_Surface* surface, bool software);
     // Offscreen: makes the surface and its software renderer on first use. False if it cannot.
     bool EnsureTarget() const;
-    // Adds the arguments of a draw submission to the frame's fingerprint (while fingerprinting).
-    void Mix(const void* data, size_t bytes);
+    // Walks the canvas into the frame's submissions, then hands them to SDL.
+    void Record();
+    void Execute();
+    void EndFrame();
     void DrawCanvas();
     void Visit(Node* node, const Affine& parent, float alpha, RenderContext& ctx);
     void BeginMapping();
@@ -197,26 +213,50 @@ private:
     Vec2 Px(Vec2 canvas) const { return {offX_ + (canvas.x + halfW_) * scale_, offY_ + (halfH_ - canvas.y) * scale_}; }
     // Submits a textured or solid quad; axis-aligned quads go through RenderCopy for crisp pixel edges.
     void Quad(SDL_Texture* tex, const Vec2 px[4], const Vec2 uv[4], Color c, int texW, int texH);
+    // Submissions of the frame.
+    void PushFill(const int rect[4], const uint8_t rgba[4]);
+    void PushCopy(SDL_Texture* tex, const int src[4], const int dst[4], const uint8_t rgba[4], int flip, bool blend);
+    void PushClipState();
+    bool Visible(int x, int y, int w, int h) const;
 
     struct CacheEntry {
         SDL_Texture* texture = nullptr;
+        SDL_Surface* surface = nullptr;  // software: the raster itself, which drawn-size sprites are made from
         int width = 0, height = 0;
         std::array<int, 4> meta{};
-        int64_t lastUsed = 0;
+        int64_t lastUsed = 0, textureUsed = 0;
+        int64_t bytes = 0;
         std::weak_ptr<const Sprite> sprite;  // for sprite entries: the cache key's owner
+    };
+    // A sprite composed at its drawn pixel size (software).
+    struct SizedEntry {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+        bool opaque = false;
+        int64_t lastUsed = 0;
+        std::weak_ptr<const Sprite> sprite;
+    };
+    // One rectangle of a raster stretched into a rectangle of a drawn-size sprite.
+    struct Piece {
+        int sx, sy, sw, sh, dx, dy, dw, dh;
     };
     TextureRef Touch(CacheEntry& e);
     CacheEntry* FindSpriteEntry(const std::string& key, const SpritePtr& sprite);
+    CacheEntry* SpriteRaster(const SpritePtr& sprite, float pixelW, float pixelH, bool exact);
+    const SizedEntry* SizedSprite(const SpritePtr& sprite, const CacheEntry& raster, int w, int h, const Piece* pieces,
+                                  int count, Color tint, int flip);
+    void PushSized(const SizedEntry& e, int x, int y, Color tint);
+    SDL_Texture* MakeTexture(SDL_Surface* s);
+    void Discard(SDL_Texture* t);
+    bool CachingActive() const { return caching_ && software_; }
 
     mutable SDL_Renderer* sdl_ = nullptr;
     mutable SDL_Surface* surface_ = nullptr;
     bool software_ = false;
     bool offscreen_ = false;
     int offscreenW_ = 0, offscreenH_ = 0;
-    // Window frames: a first pass only fingerprints what would be drawn; equal to what is shown, the
-    // frame is skipped.
-    bool fingerprinting_ = false;
-    uint64_t fingerprint_ = 0, shownFingerprint_ = 0;
+    // Window frames: a frame whose submissions equal those on screen is skipped.
+    uint64_t shownFingerprint_ = 0;
     bool shownValid_ = false;
     bool lastPresented_ = false;
     int64_t presents_ = 0;
@@ -231,6 +271,16 @@ private:
     std::unordered_map<std::string, CacheEntry> cache_;
     int64_t frame_ = 0;
     int64_t cacheBytes_ = 0;
+    std::unordered_map<std::string, SizedEntry> sized_;
+    // A drawn size is composed once it is asked for in two frames running (not on every step of a tween).
+    std::unordered_map<std::string, int64_t> sizedWanted_;
+    int64_t sizedBytes_ = 0;
+    int64_t sizedBudget_ = 64ll << 20;
+    bool caching_ = true;
+    std::vector<SDL_Texture*> graveyard_;  // textures dropped while the frame's submissions may still use them
+    uint64_t nextTextureId_ = 0;
+    int lastOutW_ = 0, lastOutH_ = 0;
+    std::unique_ptr<Frame> list_;
     SDL_Texture* dot_ = nullptr;
     SDL_Texture* ramp_ = nullptr;
     Stats stats_;
