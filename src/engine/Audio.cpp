@@ -86,13 +86,17 @@ Mix_Chunk* Audio::Chunk(const AudioClipPtr& clip) {
     if (!open_ || !clip) return nullptr;
     auto it = cache_.find(clip.get());
     if (it != cache_.end()) return it->second.chunk;
+    // The clip's file is read here, on its first play with a device open; once decoded its bytes are
+    // let go (the chunk holds the samples).
     Mix_Chunk* chunk = nullptr;
-    if (clip->data.empty()) {
-        LogWarning("audio: clip '" + clip->path + "' has no data");
+    const std::string& data = clip->Data();
+    if (data.empty()) {
+        if (clip->file.empty()) LogWarning("audio: clip '" + clip->path + "' has no data");
     } else {
-        SDL_RWops* rw = SDL_RWFromConstMem(clip->data.data(), int(clip->data.size()));
+        SDL_RWops* rw = SDL_RWFromConstMem(data.data(), int(data.size()));
         chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
         if (!chunk) LogWarning("audio: cannot decode '" + clip->path + "': " + Mix_GetError());
+        clip->Release();
     }
     // Failures are cached too: one log line per clip, not one per play.
     cache_[clip.get()] = Cached{clip, chunk};

@@ -2,7 +2,8 @@
 // Sound output on SDL2_mixer. The device is opened once (Open); without a device, or headless, the
 // audio layer runs silent: every call does nothing and reports nothing playing, and never errors.
 //
-// Clips are decoded once per AudioClip (WAV, OGG, MP3 bytes from the resource store) and kept.
+// Clips are read and decoded on their first play with the device open (WAV, OGG, MP3 files from the
+// resource store) and the decoded sound is kept; headless or without a device no clip is ever read.
 // Each sound plays on a mixer channel; channels are added when all are busy.
 #include <cstdint>
 #include <map>
@@ -67,7 +68,7 @@ private:
     std::vector<uint64_t> channelSerial_;
     std::vector<float> channelVolume_;
     struct Cached {
-        AudioClipPtr clip;  // keeps the bytes' owner alive as long as the chunk
+        AudioClipPtr clip;  // keeps the key's clip alive as long as the chunk
         Mix_Chunk* chunk = nullptr;
     };
     std::map<const AudioClip*, Cached> cache_;

@@ -111,12 +111,6 @@ uint32_t Be32(const std::string& d, size_t at) {
     return uint32_t(uint8_t(d[at])) << 24 | uint32_t(uint8_t(d[at + 1])) << 16 | uint32_t(uint8_t(d[at + 2])) << 8 |
            uint32_t(uint8_t(d[at + 3]));
 }
-uint32_t Le32(const std::string& d, size_t at) {
-    return uint32_t(uint8_t(d[at])) | uint32_t(uint8_t(d[at + 1])) << 8 | uint32_t(uint8_t(d[at + 2])) << 16 |
-           uint32_t(uint8_t(d[at + 3])) << 24;
-}
-uint16_t Le16(const std::string& d, size_t at) { return uint16_t(uint8_t(d[at]) | uint8_t(d[at + 1]) << 8); }
-
 bool IsPng(const std::string& d) { return d.size() >= 8 && d.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0; }
 
 // Attributes of the SVG root element; false when there is none.
@@ -229,41 +223,6 @@ bool ParsePng(Sprite& s, std::string& why) {
     if (w == 0 || h == 0) return why = "PNG of zero size", false;
     s.size = {float(w), float(h)};
     return true;
-}
-
-float WavLength(const std::string& d) {
-    if (d.size() < 12 || d.compare(0, 4, "RIFF") != 0 || d.compare(8, 4, "WAVE") != 0) return 0;
-    uint32_t byteRate = 0;
-    size_t at = 12;
-    while (at + 8 <= d.size()) {
-        uint32_t size = Le32(d, at + 4);
-        if (d.compare(at, 4, "fmt ") == 0 && at + 8 + 12 <= d.size()) byteRate = Le32(d, at + 8 + 8);
-        if (d.compare(at, 4, "data") == 0) {
-            uint64_t avail = d.size() - (at + 8);
-            uint64_t bytes = std::min<uint64_t>(size, avail);
-            return byteRate ? float(double(bytes) / byteRate) : 0;
-        }
-        at += 8 + size + (size & 1);
-    }
-    return 0;
-}
-
-float OggLength(const std::string& d) {
-    if (d.size() < 28 || d.compare(0, 4, "OggS") != 0) return 0;
-    double rate = 0;
-    uint64_t preSkip = 0;
-    if (size_t v = d.find("\x01vorbis"); v != std::string::npos && v + 16 <= d.size()) {
-        rate = Le32(d, v + 12);
-    } else if (size_t o = d.find("OpusHead"); o != std::string::npos && o + 12 <= d.size()) {
-        rate = 48000;
-        preSkip = Le16(d, o + 10);
-    }
-    size_t last = d.rfind("OggS");
-    if (rate <= 0 || last == std::string::npos || last + 14 > d.size()) return 0;
-    uint64_t granule = 0;
-    for (int i = 7; i >= 0; --i) granule = granule << 8 | uint8_t(d[last + 6 + size_t(i)]);
-    if (granule == ~uint64_t(0) || granule < preSkip) return 0;
-    return float(double(granule - preSkip) / rate);
 }
 
 }  // namespace
@@ -558,16 +517,23 @@ Result<AudioClip> Resources::LoadAudio(std::string_view path, LogErrors log) {
     if (auto it = clips_.find(n); it != clips_.end()) return {it->second, {}};
     fs::path file = LocateLocked(n, ResourceKind::Audio, &why);
     if (file.empty()) return Fail<AudioClip>(ResourceKind::Audio, path, why, log);
-    auto clip = std::make_shared<AudioClip>();
     std::string ext = Lower(ExtensionOf(n));
     bool audioExt = ext == ".wav" || ext == ".ogg" || ext == ".mp3";
-    clip->path = audioExt ? n.substr(0, n.size() - ext.size()) : n;
-    clip->file = file.string();
-    if (!ReadFile(file, clip->data)) return Fail<AudioClip>(ResourceKind::Audio, path, "unreadable file", log);
-    if (clip->data.empty()) return Fail<AudioClip>(ResourceKind::Audio, path, "empty file", log);
-    clip->lengthSeconds = clip->data.compare(0, 4, "RIFF") == 0 ? WavLength(clip->data) : OggLength(clip->data);
+    // Only the file is found now; its bytes are read when the clip first sounds.
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    if (ec) return Fail<AudioClip>(ResourceKind::Audio, path, "unreadable file", log);
+    if (size == 0) return Fail<AudioClip>(ResourceKind::Audio, path, "empty file", log);
+    auto clip = std::make_shared<AudioClip>(audioExt ? n.substr(0, n.size() - ext.size()) : n, file.string());
     clips_[n] = clip;
     return {clip, {}};
+}
+
+size_t Resources::HeldAudioBytes() const {
+    std::lock_guard lock(mutex_);
+    size_t bytes = 0;
+    for (auto& [path, clip] : clips_) bytes += clip->HeldBytes();
+    return bytes;
 }
 
 bool FieldBinding<SpritePtr>::Bind(SpritePtr& out, const Json& v, BindContext& ctx) {

@@ -65,7 +65,7 @@ public:
     Result<std::vector<SpritePtr>> LoadAllSprites(std::string_view folder, LogErrors log = LogErrors::Yes);
     // Parsed template JSON; a syntax error names the line and column.
     Result<Json> LoadTemplateJson(std::string_view path, LogErrors log = LogErrors::Yes);
-    // File bytes; lengthSeconds from the WAV header or the last Ogg page (0 when unknown, e.g. MP3).
+    // The clip of a sound file; its bytes are read when it first sounds (AudioClip::Data).
     Result<AudioClip> LoadAudio(std::string_view path, LogErrors log = LogErrors::Yes);
 
     // True when the path names a resource of any kind (no log line either way).
@@ -75,6 +75,8 @@ public:
     std::filesystem::path Locate(std::string_view path, ResourceKind kind, std::string* error = nullptr) const;
 
     void ClearCache();
+    // Sound bytes the clips handed out hold now (they read their files on first play).
+    size_t HeldAudioBytes() const;
 
     // What an installed game cannot start without: the scene template and, when the root has a
     // "Prefabs" folder or `needPrefabs` is set, at least one template there, every one of them JSON.

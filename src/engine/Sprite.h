@@ -1,9 +1,10 @@
 #pragma once
-// Sprite and audio clip data as the resource store hands them out. Rasterising and decoding happen in
-// the renderer and the audio layer (SVG is rasterised at the size it is drawn).
+// Sprite data as the resource store hands it out (audio clips: AudioClip.h). Rasterising and decoding
+// happen in the renderer and the audio layer (SVG is rasterised at the size it is drawn).
 #include <memory>
 #include <string>
 
+#include "engine/AudioClip.h"
 #include "engine/Math.h"
 
 namespace engine {
@@ -20,13 +21,5 @@ struct Sprite {
     bool HasBorder() const { return borderLeft > 0 || borderBottom > 0 || borderRight > 0 || borderTop > 0; }
 };
 using SpritePtr = std::shared_ptr<const Sprite>;
-
-struct AudioClip {
-    std::string path;
-    std::string file;
-    std::string data;  // file bytes (WAV, OGG or MP3)
-    float lengthSeconds = 0;
-};
-using AudioClipPtr = std::shared_ptr<const AudioClip>;
 
 }  // namespace engine

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -14,6 +16,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
+#include "engine/Resources.h"
 
 using namespace engine;
 
@@ -21,12 +24,9 @@ namespace {
 
 // A mono 16-bit PCM WAV of a sine tone, as the resource store would hand it out.
 AudioClipPtr ToneClip(const std::string& name, float seconds, int rate = 22050) {
-    auto clip = std::make_shared<AudioClip>();
-    clip->path = "Sound/" + name;
-    clip->lengthSeconds = seconds;
     uint32_t samples = uint32_t(seconds * float(rate));
     uint32_t dataBytes = samples * 2;
-    std::string& d = clip->data;
+    std::string d;
     auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) d.push_back(char((v >> (8 * i)) & 0xff)); };
     auto u16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) d.push_back(char((v >> (8 * i)) & 0xff)); };
     d += "RIFF";
@@ -43,7 +43,7 @@ AudioClipPtr ToneClip(const std::string& name, float seconds, int rate = 22050) 
     u32(dataBytes);
     for (uint32_t i = 0; i < samples; ++i)
         u16(uint16_t(int16_t(8000 * std::sin(2 * 3.14159265 * 440 * double(i) / rate))));
-    return clip;
+    return AudioClip::FromBytes("Sound/" + name, std::move(d));
 }
 
 // Counts warning lines while alive.
@@ -179,13 +179,71 @@ TEST_F(AudioTest, SourcesPlayOneShotsOnSeveralChannelsWithTheDummyDriver) {
     EXPECT_TRUE(audio.IsPlaying(next));
 
     // Bytes that are no sound: nothing plays and the failure is logged once, not per play.
-    auto junk = std::make_shared<AudioClip>();
-    junk->path = "Sound/junk";
-    junk->data = "definitely not audio";
+    auto junk = AudioClip::FromBytes("Sound/junk", "definitely not audio");
     WarningCounter w;
     EXPECT_FALSE(audio.Play(junk));
     EXPECT_FALSE(audio.Play(junk));
     EXPECT_EQ(w.warnings, 1);
+}
+
+// Clips of the resource store read their files on their first play with a device open, and let the
+// bytes go once decoded. A file that went bad after the clip was bound gives one line and silence then.
+TEST_F(AudioTest, FileClipsAreReadOnFirstPlayAndABadFileStaysSilentWithOneLine) {
+    std::string root = (std::filesystem::temp_directory_path() / "pelloria-clips-XXXXXX").string();
+    ASSERT_NE(mkdtemp(root.data()), nullptr);
+    std::filesystem::create_directories(root + "/Sound");
+    auto write = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(root + "/Sound/" + name, std::ios::binary) << bytes;
+    };
+    const std::string tone = ToneClip("tone", 0.5f)->Data();
+    write("good.wav", tone);
+    write("junk.wav", "definitely not audio");
+    write("gone.wav", tone);
+    write("hollow.wav", tone);
+    ASSERT_TRUE(Res().SetRoot(root));
+
+    struct Case {
+        const char* path;
+        bool plays;
+        const char* logged;  // what the one warning names ("" = none)
+    };
+    const Case cases[] = {
+        {"Sound/good", true, ""},
+        {"Sound/junk", false, "cannot decode 'Sound/junk'"},
+        {"Sound/gone", false, "/Sound/gone.wav"},
+        {"Sound/hollow", false, "'Sound/hollow'"},
+    };
+    std::vector<AudioClipPtr> clips;
+    for (auto& c : cases) {
+        auto r = Res().LoadAudio(c.path);
+        ASSERT_TRUE(r.ok()) << r.error;
+        clips.push_back(r.value);
+    }
+    EXPECT_EQ(Res().HeldAudioBytes(), 0u) << "bound clips read nothing";
+    EXPECT_FALSE(Audio::Instance().Play(clips[0])) << "no device yet";
+    EXPECT_EQ(Res().HeldAudioBytes(), 0u) << "a silent run never reads a clip";
+
+    std::filesystem::remove(root + "/Sound/gone.wav");
+    write("hollow.wav", "");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_TRUE(Audio::Instance().Open());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].path);
+        WarningCounter w;
+        Voice v = Audio::Instance().Play(clips[i]);
+        EXPECT_EQ(bool(v), cases[i].plays);
+        EXPECT_EQ(bool(Audio::Instance().Play(clips[i])), cases[i].plays) << "the second play as the first";
+        if (*cases[i].logged) {
+            ASSERT_EQ(w.warnings, 1);
+            EXPECT_NE(w.lines[0].find(cases[i].logged), std::string::npos) << w.lines[0];
+        } else {
+            EXPECT_EQ(w.warnings, 0);
+        }
+        EXPECT_EQ(clips[i]->HeldBytes(), 0u) << "decoded or failed, the file's bytes are not kept";
+    }
+    Audio::Instance().Close();
+    Res().SetRoot(Resources::DefaultRoot());
+    std::filesystem::remove_all(root);
 }
 
 TEST(Platform, UrlOpenerAcceptsOnlyTheAllowedSchemes) {

@@ -108,7 +108,7 @@ TEST_F(ResourcesTest, TextsTemplatesAndClipsLoadByPathWithoutExtension) {
         auto clip = Res().LoadAudio(path);
         ASSERT_TRUE(clip.ok()) << path << ": " << clip.error;
         EXPECT_EQ(clip->path, "Sound/btn_click");
-        EXPECT_NEAR(clip->lengthSeconds, 0.5f, 1e-4f);
+        EXPECT_NEAR(clip->LengthSeconds(), 0.5f, 1e-4f);
     }
     EXPECT_TRUE(Res().Exists("Text/default"));
     EXPECT_TRUE(Res().Exists("Textures/UI/panel", ResourceKind::Sprite));

@@ -170,7 +170,7 @@ TEST_F(TemplateTest, FieldsAreBoundBeforeAwakeAndForwardReferencesResolve) {
     EXPECT_EQ(probe->icons[0]->path, "Textures/Skin/skin_2");
     EXPECT_FALSE(probe->icons[1]);
     ASSERT_TRUE(probe->clip);
-    EXPECT_NEAR(probe->clip->lengthSeconds, 0.5f, 1e-4f);
+    EXPECT_NEAR(probe->clip->LengthSeconds(), 0.5f, 1e-4f);
 
     // Rects and layers.
     EXPECT_EQ(dlg->Rect().anchorMin, Vec2(0, 0));
