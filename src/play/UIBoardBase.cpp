@@ -223,6 +223,18 @@ UIBoardBase::BrickList UIBoardBase::GetAroundBricks(int rowIndex, int columnInde
     return out;
 }
 
+UIBoardBase::Grid UIBoardBase::TypeGrid() const {
+    Grid out;
+    for (const auto& row : mBoardBrickList) out.push_back(row ? *row : std::vector<int>());
+    return out;
+}
+
+UIBoardBase::Grid UIBoardBase::ValueGrid() const {
+    Grid out;
+    for (const auto& row : mBoardValueList) out.push_back(row ? *row : std::vector<int>());
+    return out;
+}
+
 // ---------------------------------------------------------------- clearing
 
 bool UIBoardBase::BreakRowsQuietly(int rowFrom, int rowNum) {

@@ -34,6 +34,7 @@ public:
     using IntRow = std::shared_ptr<std::vector<int>>;
     using BrickRow = std::vector<engine::Ref<NewBrick>>;
     using BrickList = PlayBoard::BrickList;
+    using Grid = std::vector<std::vector<int>>;
 
     // ---- scene reference
     engine::Ref<engine::Node> mBrickParent;
@@ -69,6 +70,11 @@ public:
     virtual void UpdateSituation();
     // Stops the floor move, breaks every brick quietly, destroys every item, forgets the grids.
     virtual void DestroyAllChild();
+    // After a continued loss: clears the floors of the loss from rowFrom up, then refreshes.
+    virtual void ContinueGame(int rowFrom) = 0;
+    // The board's grids as plain rows, as they are saved.
+    Grid TypeGrid() const;
+    Grid ValueGrid() const;
     // Every live brick, row by row from row 0, each row from column 0.
     BrickList LiveBricks() const;
     NewBrick* BrickAt(int row, int column) const;

@@ -238,18 +238,6 @@ void UIBoardEndless::UpdateSituation() {
 
 // ---------------------------------------------------------------- saving and checkpoints
 
-UIBoardEndless::Grid UIBoardEndless::TypeGrid() const {
-    Grid out;
-    for (const auto& row : mBoardBrickList) out.push_back(row ? *row : std::vector<int>());
-    return out;
-}
-
-UIBoardEndless::Grid UIBoardEndless::ValueGrid() const {
-    Grid out;
-    for (const auto& row : mBoardValueList) out.push_back(row ? *row : std::vector<int>());
-    return out;
-}
-
 void UIBoardEndless::SaveProgress() {
     UIGameEndless* screen = Screen();
     if (auto* user = DataUser::Instance())

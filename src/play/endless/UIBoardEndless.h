@@ -21,7 +21,6 @@ public:
     static constexpr int kColumns = 9;
     // Floors cleared by a continue after a loss.
     static constexpr int kContinueFloors = 3;
-    using Grid = std::vector<std::vector<int>>;
 
     int mLastFloorBrickNum = 0;
 
@@ -31,7 +30,7 @@ public:
     // A new game at floor number `checkpoint` (1 = from the bottom).
     void StartCheckPointNewGame(int checkpoint);
     // After a continued loss: clears three floors from rowFrom up, then refreshes (and saves).
-    void ContinueGame(int rowFrom);
+    void ContinueGame(int rowFrom) override;
     void BricksCutValue();
     void BricksCutRow();
     // Refreshes items and warning pulses, then saves.
@@ -46,10 +45,6 @@ public:
     // Kills the live bricks of rowNum floors from rowFrom quietly, then updates the score and checks
     // for a cleared board (without speed-up).
     void RemoveRowBrick(int rowFrom, int rowNum);
-
-    // The board's grids as plain rows, as they are saved.
-    Grid TypeGrid() const;
-    Grid ValueGrid() const;
 
     // ---- floor generation (floor index f; n = f + 1 is the floor number the player sees)
     // Bricks of a new row: 1 below floor index 6, then the table's bounds, one more at both ends when the

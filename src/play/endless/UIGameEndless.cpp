@@ -7,7 +7,6 @@
 #include "data/DataStatistics.h"
 #include "data/DataUser.h"
 #include "engine/Log.h"
-#include "engine/Platform.h"
 #include "menus/UIHome.h"
 #include "play/endless/UIBoardEndless.h"
 #include "play/endless/UIShooterEndless.h"
@@ -20,9 +19,6 @@ using engine::Ref;
 
 namespace {
 Speaker* Sound() { return Speaker::Instance(); }
-void SetNodeShown(const Ref<engine::Node>& n, bool on) {
-    if (n) n->SetActive(on);
-}
 void Restart(const Ref<engine::TweenAnimation>& anim) {
     if (anim) anim->Restart();
 }
@@ -31,11 +27,9 @@ void Restart(const Ref<engine::TweenAnimation>& anim) {
 // ---------------------------------------------------------------- dialog framework
 
 void UIGameEndless::Awake() {
-    // Animations that are first played backwards would otherwise jump to their end and be seen leaving.
-    for (auto* anim : {mFallDownBallsButtonAnimation.get(), mCheckpointAnim.get(), mResumeChallengeAnim.get(),
-                       mStartCheckpointAnim.get()})
+    UIGameBase::Awake();
+    for (auto* anim : {mCheckpointAnim.get(), mResumeChallengeAnim.get(), mStartCheckpointAnim.get()})
         if (anim) anim->Rewind();
-    if (mShooter && mShooter->mSpeedUp) mShooter->mSpeedUp->Rewind();
 }
 
 void UIGameEndless::BeforeShow() {
@@ -44,27 +38,9 @@ void UIGameEndless::BeforeShow() {
     ShowDragGuide();
 }
 
-void UIGameEndless::AfterShow() {
-    auto* statistics = DataStatistics::Instance();
-    if (statistics && statistics->playTimes() == 1 && gUIControl) gUIControl->ShowGuide();
-}
+UIBoardBase* UIGameEndless::Board() const { return mBoard.get(); }
 
-void UIGameEndless::SignInFloatSonDialog(QZView* floatson) {
-    if (mShooter) mShooter->PauseGame();
-    QZView::SignInFloatSonDialog(floatson);
-}
-
-void UIGameEndless::SignOutFloatSonDialog(QZView* floatson) {
-    QZView::SignOutFloatSonDialog(floatson);
-    if (!HasFloatSonDialog() && !mFinishedGame && mShooter) mShooter->ContinueGame();
-}
-
-void UIGameEndless::BackKeyCheck() {
-    if (!engine::Platform::IsAndroid()) return;
-    if (TakeBackKey()) PauseGame();
-}
-
-bool UIGameEndless::GetBoardMoving() const { return mBoard && mBoard->mMovingFloor; }
+UIShooterBase* UIGameEndless::Shooter() const { return mShooter.get(); }
 
 // ---------------------------------------------------------------- start of a game
 
@@ -93,7 +69,7 @@ int UIGameEndless::UsableCheckpoint(const EndlessModeData& data) {
 
 void UIGameEndless::startNewGame() {
     auto* user = DataUser::Instance();
-    StopTask(mGameOverCoroutine);
+    StopTask(mResultCoroutine);
     // 1 and 2.
     mCurrentScore = 0;
     mLastBestScore = user ? user->GetEndlessModeData().endlessModeBestScore : 0;
@@ -161,28 +137,16 @@ void UIGameEndless::UpdateCoinsNum() {
 void UIGameEndless::ShowDragGuide() {
     auto* setting = DataSetting::Instance();
     const bool drag = !setting || setting->GetGameDragMode();
-    SetNodeShown(mDragGuide0, drag);
-    SetNodeShown(mDragGuide1, !drag);
+    SetShown(mDragGuide0, drag);
+    SetShown(mDragGuide1, !drag);
 }
 
 void UIGameEndless::CloseDragGuide() {
-    SetNodeShown(mDragGuide0, false);
-    SetNodeShown(mDragGuide1, false);
+    SetShown(mDragGuide0, false);
+    SetShown(mDragGuide1, false);
 }
 
 // ---------------------------------------------------------------- banners
-
-engine::Task UIGameEndless::PlayBanner(Ref<engine::TweenAnimation> anim) {
-    if (!anim) co_return;
-    anim->Restart();
-    co_await engine::WaitSeconds(kBannerSeconds);
-    if (anim) anim->PlayBackward();
-}
-
-void UIGameEndless::RunBanner(engine::TaskHandle& handle, const Ref<engine::TweenAnimation>& anim) {
-    StopTask(handle);
-    handle = StartTask(PlayBanner(anim));
-}
 
 void UIGameEndless::ShowCheckpoint(bool speedUp) {
     if (!mBoard || !mBoard->ShowCheckpoint()) return;
@@ -203,10 +167,10 @@ void UIGameEndless::ShowStartCheckpoint(int checkpoint) {
 // ---------------------------------------------------------------- prop bar and props
 
 void UIGameEndless::SetAddBallsBarVisible(bool show) {
-    SetNodeShown(mForbidBricksCutValue, !show);
-    SetNodeShown(mForbidBricksCutRow, !show);
+    SetShown(mForbidBricksCutValue, !show);
+    SetShown(mForbidBricksCutRow, !show);
     // The extra balls can be bought once per game.
-    SetNodeShown(mForbidAddBalls, !show || mAddedBalls);
+    SetShown(mForbidAddBalls, !show || mAddedBalls);
     if (!mFallDownBallsButtonAnimation) return;
     if (show)
         mFallDownBallsButtonAnimation->PlayBackward();
@@ -244,7 +208,7 @@ void UIGameEndless::BuyBricksCutRow() {
 
 void UIGameEndless::BuyAddBalls() {
     mAddedBalls = true;
-    SetNodeShown(mForbidAddBalls, true);
+    SetShown(mForbidAddBalls, true);
     // For the rest of the game, and saved with the board.
     mCurrentBallsNum += kAddedBalls;
     Restart(mAddBallsTipAnimation);
@@ -258,15 +222,8 @@ void UIGameEndless::BuyAddBalls() {
 // ---------------------------------------------------------------- loss, continue, retry, leaving
 
 void UIGameEndless::ShowGameOver(int overFloorIndex) {
-    mGameOver = true;
     // Several bricks of one move: the last one reported is the floor the continue clears from.
-    StopTask(mGameOverCoroutine);
-    mGameOverCoroutine = StartTask(DelayedGameOver(overFloorIndex));
-}
-
-engine::Task UIGameEndless::DelayedGameOver(int overFloorIndex) {
-    co_await engine::WaitSeconds(kGameOverDelay);
-    GameOver(overFloorIndex);
+    StartGameOver(overFloorIndex);
 }
 
 void UIGameEndless::GameOver(int overFloorIndex) {
@@ -278,13 +235,8 @@ void UIGameEndless::GameOver(int overFloorIndex) {
 }
 
 void UIGameEndless::GameContinue() {
-    if (auto* s = Sound()) s->PlayCleanBrick();
     const int f = gameOverFloorIndex;
-    if (f != -1) {
-        if (mBoard) mBoard->ContinueGame(f);
-        mGameOver = false;
-        gameOverFloorIndex = -1;
-    }
+    ContinueAfterLoss();
     SendEvent("EndlessModeGameContinue", std::to_string(f + 1));
 }
 
@@ -309,30 +261,8 @@ void UIGameEndless::GameBackHome(bool saveProgress) {
 
 void UIGameEndless::GameGiveUp() {
     CloseDragGuide();
-    gameOverFloorIndex = -1;
-    // A continue offer about to open belongs to the game being left.
-    StopTask(mGameOverCoroutine);
-    if (mBoard) mBoard->DestroyAllChild();
-    if (mShooter) mShooter->DestroyAllBalls();
+    ClearPlay();
     ResetDataState();
-}
-
-// ---------------------------------------------------------------- buttons
-
-void UIGameEndless::PauseGame() {
-    if (gUIControl) gUIControl->ShowPause();
-}
-
-void UIGameEndless::FallDownBalls() {
-    if (mShooter) mShooter->FallDown();
-}
-
-void UIGameEndless::ShowToolsGuide() {
-    if (gUIControl) gUIControl->ShowPropsGuide();
-}
-
-void UIGameEndless::AddStars() {
-    if (gUIControl) gUIControl->ShowVideoAddStars();
 }
 
 void UIGameEndless::SendEvent(const std::string& name, const std::string& value) {
@@ -341,56 +271,33 @@ void UIGameEndless::SendEvent(const std::string& name, const std::string& value)
 
 // ---------------------------------------------------------------- for the pieces and the pause pop-up
 
-PlayBoard* UIGameEndless::GetBoard() const { return mBoard.get(); }
-
-void UIGameEndless::CreateFakerBall(NewBall* ball) {
-    if (mShooter) mShooter->CreateFakerBall(ball);
-}
-
 QZView* UIGameEndless::QuitView() const { return gUIControl ? static_cast<QZView*>(gUIControl->uiHome.get()) : nullptr; }
 
 // ---------------------------------------------------------------- automation
 
 nlohmann::json UIGameEndless::StateAnswer() const {
     auto* user = DataUser::Instance();
-    nlohmann::json play = {{"mode", "endless"},
-                           {"score", mCurrentScore},
-                           {"bestScore", user ? user->GetEndlessModeData().endlessModeBestScore : 0},
-                           {"lastBestScore", mLastBestScore},
-                           {"balls", mCurrentBallsNum},
-                           {"floor", mBoard ? mBoard->mCurrentFloorIndex : 0},
-                           {"gameOver", mGameOver},
-                           {"gameOverFloor", gameOverFloorIndex},
-                           {"finished", mFinishedGame},
-                           {"paused", GetPauseState()},
-                           {"moving", GetBoardMoving()},
-                           {"addedBalls", mAddedBalls}};
-    if (mShooter) {
-        play["flying"] = int(mShooter->mShootedBalls.size());
-        play["waiting"] = int(mShooter->mBalls.size());
-        play["canAim"] = IsShow() && !mShooter->AimBlocked();
-        engine::Vec2 gun = mShooter->mGun ? mShooter->mGun->WorldPosition() : engine::Vec2{};
-        play["gun"] = {gun.x, gun.y};
-        if (mShooter->mBallFace && mShooter->mBallFace->sprite) play["ballSprite"] = mShooter->mBallFace->sprite->path;
-    }
-    if (mBoard) {
-        play["types"] = mBoard->TypeGrid();
-        play["values"] = mBoard->ValueGrid();
-    }
+    nlohmann::json play = SharedState();
+    play["mode"] = "endless";
+    play["score"] = mCurrentScore;
+    play["bestScore"] = user ? user->GetEndlessModeData().endlessModeBestScore : 0;
+    play["lastBestScore"] = mLastBestScore;
+    play["gameOverFloor"] = gameOverFloorIndex;
+    play["moving"] = GetBoardMoving();
+    play["addedBalls"] = mAddedBalls;
+    if (mShooter && mShooter->mBallFace && mShooter->mBallFace->sprite)
+        play["ballSprite"] = mShooter->mBallFace->sprite->path;
     return play;
 }
 
 void UIGameEndless::Describe(engine::ComponentType<UIGameEndless>& t) {
-    UIDialog::Describe(t);
-    t.Field("mDragGuide0", &UIGameEndless::mDragGuide0);
+    UIGameBase::Describe(t);
     t.Field("mDragGuide1", &UIGameEndless::mDragGuide1);
     t.Field("mCheckpointAnim", &UIGameEndless::mCheckpointAnim);
     t.Field("mResumeChallengeAnim", &UIGameEndless::mResumeChallengeAnim);
     t.Field("mStartCheckpointAnim", &UIGameEndless::mStartCheckpointAnim);
     t.Field("mStartCheckpointText", &UIGameEndless::mStartCheckpointText);
-    t.Field("mScore", &UIGameEndless::mScore);
     t.Field("mBestScore", &UIGameEndless::mBestScore);
-    t.Field("mCoin", &UIGameEndless::mCoin);
     t.Field("mBoard", &UIGameEndless::mBoard);
     t.Field("mShooter", &UIGameEndless::mShooter);
     t.Field("mForbidBricksCutValue", &UIGameEndless::mForbidBricksCutValue);
@@ -399,11 +306,6 @@ void UIGameEndless::Describe(engine::ComponentType<UIGameEndless>& t) {
     t.Field("mBricksCutValueTipAnimation", &UIGameEndless::mBricksCutValueTipAnimation);
     t.Field("mBricksCutRowTipAnimation", &UIGameEndless::mBricksCutRowTipAnimation);
     t.Field("mAddBallsTipAnimation", &UIGameEndless::mAddBallsTipAnimation);
-    t.Field("mFallDownBallsButtonAnimation", &UIGameEndless::mFallDownBallsButtonAnimation);
-    t.Handler("PauseGame", &UIGameEndless::PauseGame);
-    t.Handler("FallDownBalls", &UIGameEndless::FallDownBalls);
-    t.Handler("ShowToolsGuide", &UIGameEndless::ShowToolsGuide);
-    t.Handler("AddStars", &UIGameEndless::AddStars);
     t.Handler("BricksCutValue", &UIGameEndless::BricksCutValue);
     t.Handler("BricksCutRow", &UIGameEndless::BricksCutRow);
     t.Handler("AddBalls", &UIGameEndless::AddBalls);

@@ -37,7 +37,7 @@ public:
                            const std::vector<std::vector<int>>& allValueList,
                            const std::vector<std::vector<std::string>>& allLayoutColorhexList);
     // After a continued loss: clears floors rowFrom .. rowFrom + 2.
-    void ContinueGame(int rowFrom);
+    void ContinueGame(int rowFrom) override;
     void BricksCutValue();
     void BricksCutRow();
     int GetLevelScore() const { return mCurrentScore; }

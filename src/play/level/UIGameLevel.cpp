@@ -10,7 +10,6 @@
 #include "data/DataStatistics.h"
 #include "data/DataUser.h"
 #include "data/Define.h"
-#include "engine/Platform.h"
 #include "play/level/UIBoardLevel.h"
 #include "play/level/UIPropManage.h"
 #include "play/level/UIShooterLevel.h"
@@ -28,9 +27,6 @@ AnalyticsManager* Analytics() { return AnalyticsManager::Instance(); }
 void PlayGetStar() {
     if (auto* s = Sound()) s->PlayGetStar();
 }
-void PlayCleanBrick() {
-    if (auto* s = Sound()) s->PlayCleanBrick();
-}
 // Level start, win and loss for the analytics clients.
 enum class LevelEvent { Start, Finish, Fail };
 void SendLevelProgress(LevelEvent kind, const std::string& level) {
@@ -42,10 +38,6 @@ void SendLevelProgress(LevelEvent kind, const std::string& level) {
         case LevelEvent::Fail: a->FailLevel(level); break;
     }
 }
-
-void SetNodeShown(const Ref<engine::Node>& n, bool on) {
-    if (n) n->SetActive(on);
-}
 }  // namespace
 
 int UIGameLevel::LevelNumber() {
@@ -56,33 +48,15 @@ int UIGameLevel::LevelNumber() {
 // ---------------------------------------------------------------- dialog framework
 
 void UIGameLevel::Awake() {
-    // Animations that are first played backwards would otherwise jump to their end and be seen leaving.
-    if (mFallDownBallsButtonAnimation) mFallDownBallsButtonAnimation->Rewind();
+    UIGameBase::Awake();
     if (mStartLevelChallengeAnim) mStartLevelChallengeAnim->Rewind();
-    if (mShooter && mShooter->mSpeedUp) mShooter->mSpeedUp->Rewind();
 }
 
 void UIGameLevel::BeforeShow() { startNewGame(); }
 
-void UIGameLevel::AfterShow() {
-    auto* statistics = DataStatistics::Instance();
-    if (statistics && statistics->playTimes() == 1 && gUIControl) gUIControl->ShowGuide();
-}
+UIBoardBase* UIGameLevel::Board() const { return mBoard.get(); }
 
-void UIGameLevel::SignInFloatSonDialog(QZView* floatson) {
-    if (mShooter) mShooter->PauseGame();
-    QZView::SignInFloatSonDialog(floatson);
-}
-
-void UIGameLevel::SignOutFloatSonDialog(QZView* floatson) {
-    QZView::SignOutFloatSonDialog(floatson);
-    if (!HasFloatSonDialog() && !mFinishedGame && mShooter) mShooter->ContinueGame();
-}
-
-void UIGameLevel::BackKeyCheck() {
-    if (!engine::Platform::IsAndroid()) return;
-    if (TakeBackKey()) PauseGame();
-}
+UIShooterBase* UIGameLevel::Shooter() const { return mShooter.get(); }
 
 // ---------------------------------------------------------------- start of a level
 
@@ -102,7 +76,7 @@ void UIGameLevel::startNewGame() {
     SetToolsBarVisible(true);
 
     // 5. The drag hint on the first three levels of every pack.
-    if (index < 3) SetNodeShown(mDragGuide0, true);
+    if (index < 3) SetShown(mDragGuide0, true);
 
     // 6.
     StopTask(mStarProgressCoroutine);
@@ -132,8 +106,8 @@ void UIGameLevel::PreSetDataState() {
     if (mStage) mStage->SetText("Stage " + std::to_string(LevelNumber()));
     UpdateCoinsNum();
     if (mStarProgressImage) mStarProgressImage->SetSize({0, mStarProgressImage->Size().y});
-    for (auto& star : mStars) SetNodeShown(star, false);
-    if (!mStars.empty()) SetNodeShown(mStars.front(), true);
+    for (auto& star : mStars) SetShown(star, false);
+    if (!mStars.empty()) SetShown(mStars.front(), true);
     if (mStarProgressBar) mStarProgressBgLength = mStarProgressBar->Size().x;
 }
 
@@ -159,15 +133,7 @@ void UIGameLevel::UpdatePropStates() {
 
 void UIGameLevel::ShowStartLevelChallenge(int levelId) {
     if (mStartLevelChallengeText) mStartLevelChallengeText->SetText("Stage " + std::to_string(levelId));
-    StopTask(mBannerCoroutine);
-    mBannerCoroutine = StartTask(StartLevelChallenge());
-}
-
-engine::Task UIGameLevel::StartLevelChallenge() {
-    if (!mStartLevelChallengeAnim) co_return;
-    mStartLevelChallengeAnim->Restart();
-    co_await engine::WaitSeconds(kBannerSeconds);
-    if (mStartLevelChallengeAnim) mStartLevelChallengeAnim->PlayBackward();
+    RunBanner(mBannerCoroutine, mStartLevelChallengeAnim);
 }
 
 // ---------------------------------------------------------------- tools bar
@@ -191,7 +157,7 @@ void UIGameLevel::CloseDragGuide() {
     if (mDragGuide0 && mDragGuide0->ActiveSelf()) mDragGuide0->SetActive(false);
 }
 
-void UIGameLevel::ShowDragGuide() { SetNodeShown(mDragGuide0, true); }
+void UIGameLevel::ShowDragGuide() { SetShown(mDragGuide0, true); }
 
 void UIGameLevel::UpdateCoinsNum() {
     if (mCoin) mCoin->SetText(std::to_string(UIControl::CoinBalance()));
@@ -219,7 +185,7 @@ void UIGameLevel::UpdateState(int currentScore, const std::string& remainRow, bo
 
 engine::Task UIGameLevel::FirstStar() {
     co_await engine::WaitSeconds(1.0);
-    if (!mStars.empty()) SetNodeShown(mStars.front(), true);
+    if (!mStars.empty()) SetShown(mStars.front(), true);
     PlayGetStar();
 }
 
@@ -251,7 +217,7 @@ void UIGameLevel::SetProgressAndStars() {
     const float ratio = target > 0 ? std::min(float(mCurrentScore) / float(target), 1.0f) : 1.0f;
     if (mStarProgressImage) mStarProgressImage->SetSize({mStarProgressBgLength * ratio, mStarProgressImage->Size().y});
     const int lit = std::min(GetLevelStar(), int(mStars.size()));
-    for (int i = 0; i < lit; ++i) SetNodeShown(mStars[i], true);
+    for (int i = 0; i < lit; ++i) SetShown(mStars[i], true);
 }
 
 int UIGameLevel::StarsFor(int score, int targetScore) {
@@ -270,8 +236,6 @@ int UIGameLevel::GetLevelStar() const {
 void UIGameLevel::CheckGameWin() {
     if (mBoard && mBoard->CheckFinishGame() && mShooter) mShooter->ShowSpeedUp();
 }
-
-bool UIGameLevel::GetBoardMoving() const { return mBoard && mBoard->mMovingFloor; }
 
 bool UIGameLevel::GetBoardFinishGame() const { return mBoard && mBoard->mFinishedGame; }
 
@@ -303,14 +267,7 @@ void UIGameLevel::GameWin() {
 void UIGameLevel::ShowGameOver(int overFloorIndex) {
     // Several bricks of one floor reach the line together: one loss is handled.
     if (mGameOver) return;
-    mGameOver = true;
-    StopTask(mResultCoroutine);
-    mResultCoroutine = StartTask(DelayedGameOver(overFloorIndex));
-}
-
-engine::Task UIGameLevel::DelayedGameOver(int overFloorIndex) {
-    co_await engine::WaitSeconds(kResultDelay);
-    GameOver(overFloorIndex);
+    StartGameOver(overFloorIndex);
 }
 
 void UIGameLevel::GameOver(int overFloorIndex) {
@@ -320,24 +277,14 @@ void UIGameLevel::GameOver(int overFloorIndex) {
 }
 
 void UIGameLevel::GameContinue() {
-    PlayCleanBrick();
-    if (gameOverFloorIndex != -1) {
-        if (mBoard) mBoard->ContinueGame(gameOverFloorIndex);
-        mGameOver = false;
-        gameOverFloorIndex = -1;
-        SendLevelEvent("LevelModeGameContinue");
-    }
+    if (ContinueAfterLoss()) SendLevelEvent("LevelModeGameContinue");
 }
 
 // ---------------------------------------------------------------- leaving and restarting
 
 void UIGameLevel::GameGiveUp() {
-    SetNodeShown(mDragGuide0, false);
-    gameOverFloorIndex = -1;
-    // A result that was about to open belongs to the game being left.
-    StopTask(mResultCoroutine);
-    if (mBoard) mBoard->DestroyAllChild();
-    if (mShooter) mShooter->DestroyAllBalls();
+    SetShown(mDragGuide0, false);
+    ClearPlay();
     StopTask(mStarProgressCoroutine);
 }
 
@@ -345,16 +292,10 @@ void UIGameLevel::GameBackHome() { GameGiveUp(); }
 
 // ---------------------------------------------------------------- for the pieces and the pause pop-up
 
-PlayBoard* UIGameLevel::GetBoard() const { return mBoard.get(); }
-
 void UIGameLevel::BrickBroken(NewBrick& brick) {
     CheckGameWin();
     if (gUIControl && mBoard)
         gUIControl->ShowFlyText(brick.WorldPosition3(), std::to_string(mBoard->GetCurrentBreakBrickScore()));
-}
-
-void UIGameLevel::CreateFakerBall(NewBall* ball) {
-    if (mShooter) mShooter->CreateFakerBall(ball);
 }
 
 QZView* UIGameLevel::QuitView() const { return gUIControl ? static_cast<QZView*>(gUIControl->uiLevel.get()) : nullptr; }
@@ -379,24 +320,8 @@ void UIGameLevel::SendLevelEvent(const std::string& name) {
 
 // ---------------------------------------------------------------- buttons
 
-void UIGameLevel::PauseGame() {
-    if (gUIControl) gUIControl->ShowPause();
-}
-
-void UIGameLevel::FallDownBalls() {
-    if (mShooter) mShooter->FallDown();
-}
-
 void UIGameLevel::HowToplay() {
     if (gUIControl) gUIControl->ShowGuide();
-}
-
-void UIGameLevel::ShowToolsGuide() {
-    if (gUIControl) gUIControl->ShowPropsGuide();
-}
-
-void UIGameLevel::AddStars() {
-    if (gUIControl) gUIControl->ShowVideoAddStars();
 }
 
 // ---------------------------------------------------------------- props
@@ -514,41 +439,20 @@ void UIGameLevel::DoubleLifeForbidOpen() {
 // ---------------------------------------------------------------- automation
 
 nlohmann::json UIGameLevel::StateAnswer() const {
-    nlohmann::json play = {{"score", mBoard ? mBoard->GetLevelScore() : 0},
-                           {"shownScore", mCurrentScore},
-                           {"balls", mCurrentBallsNum},
-                           {"floor", mBoard ? mBoard->mCurrentFloorIndex : 0},
-                           {"gameOver", mGameOver},
-                           {"finished", mFinishedGame},
-                           {"paused", GetPauseState()},
-                           {"addedBalls", isAddedBalls},
-                           {"doubleLife", isDoubleLife}};
-    if (mShooter) {
-        play["flying"] = int(mShooter->mShootedBalls.size());
-        play["waiting"] = int(mShooter->mBalls.size());
-        play["canAim"] = IsShow() && !mShooter->AimBlocked();
-        engine::Vec2 gun = mShooter->mGun ? mShooter->mGun->WorldPosition() : engine::Vec2{};
-        play["gun"] = {gun.x, gun.y};
-    }
-    if (mBoard) {
-        nlohmann::json types = nlohmann::json::array(), values = nlohmann::json::array();
-        for (auto& row : mBoard->mBoardBrickList) types.push_back(row ? *row : std::vector<int>{});
-        for (auto& row : mBoard->mBoardValueList) values.push_back(row ? *row : std::vector<int>{});
-        play["types"] = std::move(types);
-        play["values"] = std::move(values);
-    }
+    nlohmann::json play = SharedState();
+    play["score"] = mBoard ? mBoard->GetLevelScore() : 0;
+    play["shownScore"] = mCurrentScore;
+    play["addedBalls"] = isAddedBalls;
+    play["doubleLife"] = isDoubleLife;
     return play;
 }
 
 void UIGameLevel::Describe(engine::ComponentType<UIGameLevel>& t) {
-    UIDialog::Describe(t);
-    t.Field("mDragGuide0", &UIGameLevel::mDragGuide0);
+    UIGameBase::Describe(t);
     t.Field("mStartLevelChallengeAnim", &UIGameLevel::mStartLevelChallengeAnim);
     t.Field("mStartLevelChallengeText", &UIGameLevel::mStartLevelChallengeText);
     t.Field("mRemainRow", &UIGameLevel::mRemainRow);
-    t.Field("mScore", &UIGameLevel::mScore);
     t.Field("mStage", &UIGameLevel::mStage);
-    t.Field("mCoin", &UIGameLevel::mCoin);
     t.Field("mStarProgressImage", &UIGameLevel::mStarProgressImage);
     t.Field("mStarProgressBar", &UIGameLevel::mStarProgressBar);
     t.Field("mStars", &UIGameLevel::mStars);
@@ -558,13 +462,8 @@ void UIGameLevel::Describe(engine::ComponentType<UIGameLevel>& t) {
     t.Field("mBricksCutRowProp", &UIGameLevel::mBricksCutRowProp);
     t.Field("mBricksAddBallsProp", &UIGameLevel::mBricksAddBallsProp);
     t.Field("mBricksDoubleLifeProp", &UIGameLevel::mBricksDoubleLifeProp);
-    t.Field("mFallDownBallsButtonAnimation", &UIGameLevel::mFallDownBallsButtonAnimation);
     t.Field("mToolBarAnimation", &UIGameLevel::mToolBarAnimation);
-    t.Handler("PauseGame", &UIGameLevel::PauseGame);
-    t.Handler("FallDownBalls", &UIGameLevel::FallDownBalls);
     t.Handler("HowToplay", &UIGameLevel::HowToplay);
-    t.Handler("ShowToolsGuide", &UIGameLevel::ShowToolsGuide);
-    t.Handler("AddStars", &UIGameLevel::AddStars);
     t.Handler("BricksCutValueBuy", &UIGameLevel::BricksCutValueBuy);
     t.Handler("BricksCutValueExchange", &UIGameLevel::BricksCutValueExchange);
     t.Handler("BricksCutValueForbidOpen", &UIGameLevel::BricksCutValueForbidOpen);

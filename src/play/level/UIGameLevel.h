@@ -1,7 +1,7 @@
 #pragma once
-// The level play screen: owns the board and the shooter, shows the stage, the score with its star bar,
-// the remaining rows, the coin balance and the tools bar with the four props; runs the win and loss
-// sequences into the result pop-ups, and pauses the shooter while any pop-up is open over it.
+// The level play screen: the shared play screen (play/UIGameBase.h) with the level board and shooter;
+// shows the stage, the score with its star bar, the remaining rows, the coin balance and the tools bar
+// with the four props, and runs the win and loss sequences into the result pop-ups.
 #include <string>
 #include <vector>
 
@@ -11,19 +11,14 @@
 #include "engine/Task.h"
 #include "engine/Text.h"
 #include "engine/TweenAnimation.h"
-#include "play/PlayContract.h"
-#include "shell/UIDialog.h"
+#include "play/UIGameBase.h"
 
 class UIBoardLevel;
 class UIShooterLevel;
 class UIPropManage;
 
-class UIGameLevel : public UIDialog, public GameScreen {
+class UIGameLevel : public UIGameBase {
 public:
-    // Seconds between the board's report and the result pop-up.
-    static constexpr float kResultDelay = 0.5f;
-    // The stage banner stays this long before it leaves.
-    static constexpr float kBannerSeconds = 1.5f;
     // Ticks of the score count-up (one every kCountUpTick seconds).
     static constexpr int kCountUpTicks = 50;
     static constexpr float kCountUpTick = 0.02f;
@@ -35,27 +30,21 @@ public:
     static constexpr int kAddedBalls = 50;
 
     // ---- scene references
-    engine::Ref<engine::Node> mDragGuide0;
     engine::Ref<engine::TweenAnimation> mStartLevelChallengeAnim;
     engine::Ref<engine::Text> mStartLevelChallengeText;
-    engine::Ref<engine::Text> mRemainRow, mScore, mStage, mCoin;
+    engine::Ref<engine::Text> mRemainRow, mStage;
     // The filled part of the star bar (its width shows the score) and the bar's background.
     engine::Ref<engine::Node> mStarProgressImage, mStarProgressBar;
     std::vector<engine::Ref<engine::Node>> mStars;
     engine::Ref<UIBoardLevel> mBoard;
     engine::Ref<UIShooterLevel> mShooter;
     engine::Ref<UIPropManage> mBricksCutValueProp, mBricksCutRowProp, mBricksAddBallsProp, mBricksDoubleLifeProp;
-    engine::Ref<engine::TweenAnimation> mFallDownBallsButtonAnimation, mToolBarAnimation;
+    engine::Ref<engine::TweenAnimation> mToolBarAnimation;
 
     // ---- state
     engine::TaskHandle mStarProgressCoroutine;
-    int mCurrentBallsNum = 0;
-    int gameOverFloorIndex = -1;
-    int mCurrentScore = 0;
     // Highest star count whose sound has played; kept for the whole run.
     int mStarSound = 0;
-    bool mGameOver = false;
-    bool mFinishedGame = false;
     bool isAddedBalls = false;
     bool isDoubleLife = false;
     int mBestScore = 0;
@@ -69,12 +58,6 @@ public:
 
     // ---- dialog framework
     void BeforeShow() override;
-    void AfterShow() override;
-    void SignInFloatSonDialog(QZView* floatson) override;
-    void SignOutFloatSonDialog(QZView* floatson) override;
-    // The back key opens the pause pop-up (phone platform, no pop-up open).
-    void BackKeyCheck() override;
-    bool GetPauseState() const { return HasFloatSonDialog(); }
 
     // ---- for the board and the pieces
     void UpdateState(int currentScore, const std::string& remainRow, bool runProgress = true);
@@ -82,7 +65,6 @@ public:
     void ShowGameWin();
     void ShowGameOver(int overFloorIndex);
     void CheckGameWin();
-    bool GetBoardMoving() const;
     bool GetBoardFinishGame() const;
     void UpdateCoinsNum() override;
     void CloseDragGuide();
@@ -92,19 +74,15 @@ public:
 
     // ---- for the result and pause pop-ups
     void GameWin();
-    void GameOver(int overFloorIndex);
+    void GameOver(int overFloorIndex) override;
     void GameContinue();
     void GameRetry() override;
     void GameGiveUp();
     void GameBackHome();
 
     // ---- GameScreen (the pieces and the pause pop-up)
-    PlayBoard* GetBoard() const override;
-    void AddBallForNextShot() override { mCurrentBallsNum += 1; }
     // Checks the win and shows the shot score at the brick.
     void BrickBroken(NewBrick& brick) override;
-    void CreateFakerBall(NewBall* ball) override;
-    void SetFinishedGame() override { mFinishedGame = true; }
     // A level is never kept: both ways home leave it.
     void GameBackHome(bool) override { GameBackHome(); }
     QZView* QuitView() const override;
@@ -116,11 +94,7 @@ public:
     void JumpTo(QZView* targetdialog) override;
 
     // ---- buttons
-    void PauseGame();
-    void FallDownBalls();
     void HowToplay();
-    void ShowToolsGuide();
-    void AddStars();
     void BricksCutValueBuy();
     void BricksCutValueExchange();
     void BricksCutValueForbidOpen();
@@ -143,15 +117,17 @@ public:
 
     static void Describe(engine::ComponentType<UIGameLevel>& t);
 
+protected:
+    UIBoardBase* Board() const override;
+    UIShooterBase* Shooter() const override;
+
 private:
     void startNewGame();
     void PreSetDataState();
     void UpdatePropStates();
     engine::Task RunStarProgress(int toScore);
     engine::Task FirstStar();
-    engine::Task StartLevelChallenge();
     engine::Task DelayedGameWin();
-    engine::Task DelayedGameOver(int overFloorIndex);
     // Bar width and lit stars for mCurrentScore; true when a new star sound is due.
     void SetProgressAndStars();
     void PlayStarSoundFor(int stars);
@@ -161,6 +137,6 @@ private:
     void ApplyDoubleLife();
     void SendLevelEvent(const std::string& name);
 
-    engine::TaskHandle mBannerCoroutine, mFirstStarCoroutine, mResultCoroutine;
+    engine::TaskHandle mBannerCoroutine, mFirstStarCoroutine;
     engine::Ref<QZView> mPlayTestReturn;
 };
