@@ -54,7 +54,8 @@ long PeakRss(const std::string& binary, int frames) {
     }
     int status = 0;
     rusage usage{};
-    const bool ok = pid > 0 && wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const bool ok =
+        pid > 0 && wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     std::error_code ec;
     fs::remove_all(dir, ec);
     return ok ? usage.ru_maxrss : -1;
@@ -79,18 +80,22 @@ int main(int argc, char** argv) {
     int frames = 600, runs = 5;
     std::vector<std::string> binaries;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::atoi(argv[++i]);
-        else binaries.push_back(argv[i]);
+        if (!std::strcmp(argv[i], "--frames") && i + 1 < argc)
+            frames = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
+            runs = std::atoi(argv[++i]);
+        else
+            binaries.push_back(argv[i]);
     }
-    if (binaries.empty()) binaries.push_back((fs::read_symlink("/proc/self/exe").parent_path() / "pelloria").string());
+    if (binaries.empty())
+        binaries.push_back((fs::read_symlink("/proc/self/exe").parent_path() / "pelloria").string());
 
     std::vector<std::vector<long>> peaks(binaries.size());
     for (int r = 0; r < runs; ++r)
         for (size_t b = 0; b < binaries.size(); ++b) peaks[b].push_back(PeakRss(binaries[b], frames));
     for (size_t b = 0; b < binaries.size(); ++b) {
-        std::printf("%s: peak resident size over %d headless frames, median of %d: %ld KiB (runs:", binaries[b].c_str(),
-                    frames, runs, Median(peaks[b]));
+        std::printf("%s: peak resident size over %d headless frames, median of %d: %ld KiB (runs:",
+                    binaries[b].c_str(), frames, runs, Median(peaks[b]));
         for (long p : peaks[b]) std::printf(" %ld", p);
         std::printf(")\n");
     }
@@ -116,9 +121,10 @@ int main(int argc, char** argv) {
         std::error_code ec;
         for (auto& e : fs::directory_iterator(engine::Res().Root() / "Sound", ec))
             if (e.is_regular_file(ec)) soundFiles += size_t(e.file_size(ec));
-        std::printf("in process, at home after %lld frames: resident %ld KiB (%ld KiB before the scene), sound bytes "
-                    "held by clips %zu (the sound files hold %zu)\n",
-                    (long long)eng.FrameCount(), ResidentKiB(), before, engine::Res().HeldAudioBytes(), soundFiles);
+        std::printf(
+            "in process, at home after %lld frames: resident %ld KiB (%ld KiB before the scene), sound bytes "
+            "held by clips %zu (the sound files hold %zu)\n",
+            (long long)eng.FrameCount(), ResidentKiB(), before, engine::Res().HeldAudioBytes(), soundFiles);
         eng.UnloadScene();
         eng.FlushDestroys();
     }

@@ -29,6 +29,39 @@ std::vector<DataLevel> DataLevelManager::GetAllLevelData() {
     return db ? db->Query<DataLevel>("SELECT * FROM DataLevel ORDER BY level_id ASC") : std::vector<DataLevel>{};
 }
 
+std::optional<DataLevel> DataLevelManager::GetLevelDataAt(int position) {
+    // SQLite takes a negative offset as none, so those positions are refused here.
+    if (position < 0) return std::nullopt;
+    engine::Sql* db = Db();
+    if (!db) return std::nullopt;
+    // Counting the rows walks the whole table, so the shape is kept until the database changes.
+    std::vector<engine::SqlRow> stamp = db->QueryRows(
+        "SELECT total_changes() AS changes, (SELECT data_version FROM pragma_data_version) AS version");
+    const int64_t changes = stamp.empty() ? -1 : stamp[0]["changes"].AsInt64();
+    const int64_t version = stamp.empty() ? -1 : stamp[0]["version"].AsInt64();
+    if (stamp.empty() || mShape.db != db || mShape.path != db->Path() || mShape.changes != changes ||
+        mShape.version != version) {
+        mShape = {};
+        std::vector<engine::SqlRow> shape =
+            db->QueryRows("SELECT COUNT(*) AS n, MIN(level_id) AS lo, MAX(level_id) AS hi FROM DataLevel");
+        if (!shape.empty() && !stamp.empty()) {
+            const int64_t n = shape[0]["n"].AsInt64();
+            const bool dense = n == 0 || (shape[0]["lo"].AsInt64() == 0 && shape[0]["hi"].AsInt64() == n - 1);
+            mShape = {db, db->Path(), changes, version, n, dense};
+        }
+    }
+    if (mShape.db == db && mShape.dense) {
+        if (position >= mShape.rows) return std::nullopt;
+        std::vector<DataLevel> rows =
+            db->Query<DataLevel>("SELECT * FROM DataLevel WHERE level_id = ?", {position});
+        if (!rows.empty()) return std::move(rows.front());
+    }
+    std::vector<DataLevel> rows =
+        db->Query<DataLevel>("SELECT * FROM DataLevel ORDER BY level_id ASC LIMIT 1 OFFSET ?", {position});
+    if (rows.empty()) return std::nullopt;
+    return std::move(rows.front());
+}
+
 std::vector<DataLevelAchievement> DataLevelManager::GetAllLevelAchievementData() {
     engine::Sql* db = Db();
     return db ? db->Query<DataLevelAchievement>("SELECT * FROM DataLevelAchievement ORDER BY level_id ASC")

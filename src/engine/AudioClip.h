@@ -33,7 +33,7 @@ public:
 private:
     mutable std::mutex mutex_;
     mutable std::string data_;
-    mutable bool read_ = false;    // data_ holds what the file gave (or the failure was logged)
+    mutable bool read_ = false;  // data_ holds what the file gave (or the failure was logged)
     bool inMemory_ = false;
 };
 using AudioClipPtr = std::shared_ptr<const AudioClip>;

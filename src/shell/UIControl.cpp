@@ -81,13 +81,14 @@ bool UIControl::SetNextGameLevel() {
     auto* manager = DataLevelManager::Instance();
     if (!manager) return false;
     const int index = mGameModeId * 100 + mGameLevelId + 1;
-    std::vector<DataLevel> all = manager->GetAllLevelData();
-    if (index < 0 || index >= int(all.size())) return false;
-    if (std::vector<std::string> problems = LevelRowProblems(all[index]); !problems.empty()) {
+    // Only that row of the catalogue is read.
+    std::optional<DataLevel> next = manager->GetLevelDataAt(index);
+    if (!next) return false;
+    if (std::vector<std::string> problems = LevelRowProblems(*next); !problems.empty()) {
         engine::LogError("UIControl: level " + std::to_string(index + 1) + " cannot be played (" + problems[0] + ")");
         return false;
     }
-    SetCurrentGameLevel(all[index]);
+    SetCurrentGameLevel(*next);
     return true;
 }
 

@@ -78,7 +78,8 @@ public:
     explicit XvfbDisplay(const std::string& screen = "1080x1920x24") {
         int fds[2];
         if (pipe(fds) != 0) return;
-        pid_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"}, "");
+        pid_ = Spawn(
+            {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"}, "");
         close(fds[1]);
         std::string number;
         pollfd p{fds[0], POLLIN, 0};
@@ -90,7 +91,8 @@ public:
             number.push_back(c);
         }
         close(fds[0]);
-        if (!number.empty() && number.find_first_not_of("0123456789") == std::string::npos) name_ = ":" + number;
+        if (!number.empty() && number.find_first_not_of("0123456789") == std::string::npos)
+            name_ = ":" + number;
     }
     ~XvfbDisplay() { Stop(pid_, SIGTERM); }
     XvfbDisplay(const XvfbDisplay&) = delete;

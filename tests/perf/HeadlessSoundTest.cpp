@@ -16,7 +16,8 @@ TEST(HeadlessSound, StartUpAndAShotReadNoSoundUntilADeviceOpens) {
     Speaker* speaker = Speaker::Instance();
     ASSERT_NE(speaker, nullptr);
     ASSERT_TRUE(speaker->mSoundIsOn);
-    for (const engine::AudioClipPtr& clip : {speaker->mAudioShoot, speaker->mAudioHitBrick, speaker->mAudioGameWin}) {
+    for (const engine::AudioClipPtr& clip :
+         {speaker->mAudioShoot, speaker->mAudioHitBrick, speaker->mAudioGameWin}) {
         ASSERT_TRUE(clip);
         EXPECT_FALSE(clip->file.empty()) << clip->path;
     }

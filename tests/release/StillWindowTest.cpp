@@ -96,8 +96,8 @@ TEST(StillWindow, AStillHomePresentsAHandfulOfFramesAndAClickRedraws) {
     ASSERT_TRUE(PrepareSave(dir, buttonX, buttonY)) << "no bare home screen headless";
 
     const std::string stats = dir + "/frame-stats.txt";
-    pid_t game = Spawn({PELLORIA_BINARY, "--data-dir", dir, "--clock", kClockWindow, "--screen", "720x1280"}, display,
-                       {{"PELLORIA_FRAME_STATS", stats}});
+    pid_t game = Spawn({PELLORIA_BINARY, "--data-dir", dir, "--clock", kClockWindow, "--screen", "720x1280"},
+                       display, {{"PELLORIA_FRAME_STATS", stats}});
     struct StopGame {
         pid_t pid;
         ~StopGame() { Stop(pid, SIGTERM); }
@@ -111,15 +111,16 @@ TEST(StillWindow, AStillHomePresentsAHandfulOfFramesAndAClickRedraws) {
         for (int i = 0; i < 240; ++i) {
             Sleep(0.25);
             FrameStats now = ReadStats(stats);
-            if (now.presents != quietFrom.presents || now.presents <= 0) quietFrom = now;
+            if (now.presents != quietFrom.presents || now.presents <= 0)
+                quietFrom = now;
             else if (now.frames - quietFrom.frames >= 40) {
                 settled = now;
                 break;
             }
         }
     }
-    ASSERT_GT(settled.presents, 0) << "the window never settled; last: " << ReadStats(stats).frames << " frames, "
-                                   << ReadStats(stats).presents << " presents";
+    ASSERT_GT(settled.presents, 0) << "the window never settled; last: " << ReadStats(stats).frames
+                                   << " frames, " << ReadStats(stats).presents << " presents";
 
     // Five seconds of a still home screen.
     const long long cpuBefore = CpuTicks(game);
@@ -128,14 +129,16 @@ TEST(StillWindow, AStillHomePresentsAHandfulOfFramesAndAClickRedraws) {
     const long long cpuTicks = CpuTicks(game) - cpuBefore;
     EXPECT_LE(still.presents - settled.presents, 10) << "frames presented while nothing moved";
     EXPECT_GE(still.frames - settled.frames, 10) << "the game loop stopped running";
-    std::printf("still home, 5 s: %lld frames, %lld presents, %.2f s of processor time\n", still.frames - settled.frames,
-                still.presents - settled.presents, double(cpuTicks) / double(sysconf(_SC_CLK_TCK)));
+    std::printf("still home, 5 s: %lld frames, %lld presents, %.2f s of processor time\n",
+                still.frames - settled.frames, still.presents - settled.presents,
+                double(cpuTicks) / double(sysconf(_SC_CLK_TCK)));
 
     // A click on Settings opens the options pop-up: drawn at once, not held back as unchanged. The
     // canvas is the window at 720 x 1280: pixel = (360 + x, 640 - y).
-    const std::string click = "xdotool mousemove --window $(xdotool search --onlyvisible --name Pelloria | head -n1) " +
-                              std::to_string(int(360 + buttonX)) + " " + std::to_string(int(640 - buttonY)) +
-                              " && sleep 0.2 && xdotool click 1";
+    const std::string click =
+        "xdotool mousemove --window $(xdotool search --onlyvisible --name Pelloria | head -n1) " +
+        std::to_string(int(360 + buttonX)) + " " + std::to_string(int(640 - buttonY)) +
+        " && sleep 0.2 && xdotool click 1";
     ASSERT_EQ(RunTool({"sh", "-c", click}, display), 0);
     FrameStats after = ReadStats(stats);
     for (int i = 0; i < 40 && after.presents <= still.presents; ++i) {

@@ -11,6 +11,7 @@
 #include "data/DataStatistics.h"
 #include "data/DataUser.h"
 #include "data/LevelDatabase.h"
+#include "data/LevelValidation.h"
 #include "engine/Resources.h"
 #include "engine/CanvasScaler.h"
 #include "engine/Engine.h"
@@ -180,6 +181,81 @@ TEST_F(ControllerTest, NextLevelCrossesPacksAndStopsAtTheEnd) {
     ctl->uiTipGameLevel = tipNode->AddComponent<UITipGameLevel>();
     ctl->ShowTipGameLevelAuto();
     EXPECT_EQ(ctl->mGameLevelId, 10);
+}
+
+// The next level is read alone from the database, and chosen as when the whole catalogue was read and
+// indexed by pack x 100 + level + 1: by position in level order (so a catalogue with a gap still picks
+// by position), nothing past the end or before the start, a bad row refused, and no regard to which
+// packs the profile has open (a fresh profile has packs 1 to 9 locked).
+TEST_F(ControllerTest, NextLevelReadAloneIsChosenAsFromTheWholeList) {
+    UIControl* ctl = LoadScene();
+    ASSERT_TRUE(ctl);
+    auto* db = eng.SceneRoot()->CreateChild("TestLevels")->AddComponent<LevelDatabaseConnection>();
+    struct Selection {
+        int pack, level, colorful, maxValue, balls, target;
+        std::string types, values, colours;
+        bool operator==(const Selection&) const = default;
+    };
+    auto selection = [ctl] {
+        return Selection{ctl->mGameModeId,         ctl->mGameLevelId,          ctl->mGameColorful,
+                         ctl->mGameMaxValue,       ctl->mGameLevelBallCount,   ctl->mGameLevelTargetScore,
+                         ctl->mGameLevelBrickType, ctl->mGameLevelBrickValue,  ctl->mGameLevelColorHex};
+    };
+    // The old choice: the whole list, indexed.
+    auto oldChoice = [](const std::vector<DataLevel>& all, int pack, int level) -> const DataLevel* {
+        const int index = pack * 100 + level + 1;
+        if (index < 0 || index >= int(all.size())) return nullptr;
+        return LevelRowProblems(all[size_t(index)]).empty() ? &all[size_t(index)] : nullptr;
+    };
+    auto checkEveryStart = [&](const char* catalogue) {
+        SCOPED_TRACE(catalogue);
+        const std::vector<DataLevel> all = DataLevelManager::Instance()->GetAllLevelData();
+        ASSERT_FALSE(all.empty());
+        std::vector<std::pair<int, int>> starts;  // pack, level
+        for (const DataLevel& row : all) starts.push_back({row.level_id / 100, row.level_id % 100});
+        starts.insert(starts.end(), {{-1, 0}, {-1, 98}, {0, -2}, {0, 10}, {10, 0}, {0, 99}});
+        for (auto [pack, level] : starts) {
+            SCOPED_TRACE(std::to_string(pack) + "/" + std::to_string(level));
+            ctl->SetCurrentGameLevel(all.front());
+            ctl->mGameModeId = pack;
+            ctl->mGameLevelId = level;
+            const Selection before = selection();
+            const DataLevel* expected = oldChoice(all, pack, level);
+            ASSERT_EQ(ctl->SetNextGameLevel(), expected != nullptr);
+            if (!expected) {
+                EXPECT_TRUE(selection() == before) << "a refused choice changes nothing";
+                continue;
+            }
+            ctl->SetCurrentGameLevel(*expected);
+            const Selection want = selection();
+            ctl->mGameModeId = pack;
+            ctl->mGameLevelId = level;
+            ASSERT_TRUE(ctl->SetNextGameLevel());
+            EXPECT_TRUE(selection() == want)
+                << "chose level id " << ctl->mGameModeId * 100 + ctl->mGameLevelId << ", not " << expected->level_id;
+        }
+    };
+
+    FillLevels(*db, (dir.path / "full.db").string(), 1000);
+    checkEveryStart("1000 levels");
+
+    // Ids 0..9 and 15..119: position 10 holds id 15, and the last position is 114.
+    ASSERT_GE(db->Db().Execute("DELETE FROM DataLevel WHERE level_id BETWEEN 10 AND 14 OR level_id >= 120"), 0);
+    checkEveryStart("a catalogue with a gap");
+
+    // A damaged row is refused when it comes next.
+    ASSERT_TRUE(db->Db().Execute("UPDATE DataLevel SET ball_count = 0 WHERE level_id = 16") >= 0);
+    checkEveryStart("a damaged row");
+
+    // The gap closed again (ids 0..114), then another connection opens one at 50.
+    ASSERT_TRUE(db->Db().Execute("UPDATE DataLevel SET level_id = level_id - 5 WHERE level_id >= 15") >= 0);
+    checkEveryStart("the gap closed");
+    {
+        engine::Sql other;
+        ASSERT_TRUE(other.Open((dir.path / "full.db").string()));
+        ASSERT_EQ(other.Execute("DELETE FROM DataLevel WHERE level_id = 50"), 1);
+    }
+    checkEveryStart("a gap made by another connection");
 }
 
 TEST_F(ControllerTest, GiftOpenerCalledTwiceInAFrameCreatesOnePopupAndPaysOnce) {
