@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "../common/GameProcess.h"
+#include "../common/GameDriver.h"
 
-using testing_support::GameProcess;
 using Json = nlohmann::json;
 
 namespace {
@@ -17,61 +16,11 @@ const std::string kLevels = "Main/Canvas/UILevel";
 const std::string kMenu = "Main/Canvas/UIMenu";
 const std::string kGrid = kLevels + "/List/Content";
 
-class Game {
+class Game : public testing_support::GameDriver {
 public:
-    explicit Game(const std::string& dir) : process({"--headless", "--automation", "--data-dir", dir, "--seed", "3"}) {}
+    explicit Game(const std::string& dir)
+        : GameDriver({"--headless", "--automation", "--data-dir", dir, "--seed", "3"}) {}
 
-    Json Send(const Json& cmd) { return process.Send(cmd); }
-    void Seconds(double s) { Send({{"cmd", "seconds"}, {"s", s}}); }
-    std::string Top() {
-        Json a = Send({{"cmd", "top"}});
-        return a["top"].is_string() ? a["top"].get<std::string>() : "";
-    }
-    Json Popups(const std::string& view) {
-        Json a = Send({{"cmd", "top"}});
-        return a["popups"].contains(view) ? a["popups"][view] : Json::array();
-    }
-    // Active nodes below a path, by path.
-    std::map<std::string, Json> Tree(const std::string& path) {
-        std::map<std::string, Json> out;
-        Json a = Send({{"cmd", "tree"}, {"path", path}});
-        if (!a.value("ok", false)) return out;
-        for (auto& n : a["nodes"]) out[n["path"].get<std::string>()] = n;
-        return out;
-    }
-    std::string Text(const std::string& path) {
-        auto nodes = Tree(path);
-        auto it = nodes.find(path);
-        return it != nodes.end() && it->second.contains("text") ? it->second["text"].get<std::string>() : "<none>";
-    }
-    bool Shown(const std::string& path) { return Tree(path).count(path) > 0; }
-    bool Tap(const std::string& path) { return Send({{"cmd", "tap"}, {"path", path}}).value("ok", false); }
-    void Back() { Send({{"cmd", "key"}, {"key", "back"}}); }
-    // Waits for a top view (at most `seconds`).
-    bool WaitTop(const std::string& view, double seconds = 5) {
-        for (double t = 0; t < seconds; t += 0.1) {
-            if (Top() == view) return true;
-            Seconds(0.1);
-        }
-        return Top() == view;
-    }
-    // Runs until the home screen is shown without pop-ups and stays so; a daily reward that opens over
-    // it is collected as a player would.
-    bool ToHome() {
-        int clear = 0;
-        for (int i = 0; i < 200; ++i) {
-            if (Top() == "UITipDailyLogin") {
-                Tap("Main/Canvas/UITipDailyLogin/Box/Collect");
-                Seconds(2.5);
-                clear = 0;
-                continue;
-            }
-            clear = Top() == "UIHome" && Popups("UIHome").empty() ? clear + 1 : 0;
-            if (clear >= 10) return true;
-            Seconds(0.1);
-        }
-        return false;
-    }
     // The level cells shown now: number -> the cell's nodes.
     std::map<int, std::map<std::string, Json>> Cells() {
         std::map<int, std::map<std::string, Json>> out;
@@ -94,8 +43,6 @@ public:
         Send({{"cmd", "pointer"}, {"phase", "up"}, {"x", 300}, {"y", -250 + dy}});
         Seconds(1);
     }
-
-    GameProcess process;
 };
 
 // The look of a cell: "open", "complete" or "lock" (by which of its state nodes is active).
@@ -119,15 +66,8 @@ std::string Arrows(const std::map<std::string, Json>& cell) {
 float X(const std::map<std::string, Json>& cell) { return cell.at("")["rect"][0].get<float>(); }
 float Y(const std::map<std::string, Json>& cell) { return cell.at("")["rect"][1].get<float>(); }
 
-// A fresh profile; a first launch of the day puts the daily reward over the home screen, so the game
-// runs once before (the reward is then collected and home is clear).
-std::string FreshProfile(const std::string& name) {
-    std::string dir = testing_support::MakeTempDir(name);
-    Game first(dir);
-    first.ToHome();
-    first.Send({{"cmd", "quit"}});
-    return dir;
-}
+// A fresh profile, started once so that the day's reward has been collected and home is clear.
+std::string FreshProfile(const std::string& name) { return testing_support::FreshProfile<Game>(name); }
 
 TEST(MenuFlow, HomeLevelListAndPackMenuOnAFreshProfile) {
     Game game(FreshProfile("pelloria-menus"));

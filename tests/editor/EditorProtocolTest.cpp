@@ -9,9 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "../common/GameProcess.h"
+#include "../common/GameDriver.h"
 
-using testing_support::GameProcess;
 using Json = nlohmann::json;
 namespace fs = std::filesystem;
 
@@ -20,25 +19,12 @@ namespace {
 const std::string kEdit = "Main/UIEdit";
 const std::string kEmpty3 = "0;0;0;0;0;0;0;0;0,0;0;0;0;0;0;0;0;0,0;0;0;0;0;0;0;0;0,";
 
-class Editor {
+class Editor : public testing_support::GameDriver {
 public:
     Editor(const std::string& data, const std::string& out)
-        : process({"--headless", "--automation", "--editor", "--data-dir", data, "--editor-out", out, "--seed", "5"}) {}
+        : GameDriver({"--headless", "--automation", "--editor", "--data-dir", data, "--editor-out", out, "--seed", "5"}) {}
 
-    Json Send(const Json& cmd) { return process.Send(cmd); }
-    void Seconds(double s) { Send({{"cmd", "seconds"}, {"s", s}}); }
-    std::string Top() {
-        Json a = Send({{"cmd", "top"}});
-        return a["top"].is_string() ? a["top"].get<std::string>() : "";
-    }
-    bool WaitTop(const std::string& view, double seconds = 10) {
-        for (double t = 0; t < seconds; t += 0.1) {
-            if (Top() == view) return true;
-            Seconds(0.1);
-        }
-        return Top() == view;
-    }
-    bool Tap(const std::string& path) { return Send({{"cmd", "tap"}, {"path", path}}).value("ok", false); }
+    bool WaitTop(const std::string& view, double seconds = 10) { return GameDriver::WaitTop(view, seconds); }
     Json Editing() { return Send({{"cmd", "state"}}).value("editor", Json()); }
     // Taps a text field, clears it and types `text`, as a player with a keyboard would.
     void TypeInto(const std::string& field, const std::string& text) {
@@ -56,8 +42,6 @@ public:
             if (n["name"] == name) return n["path"].get<std::string>();
         return "";
     }
-
-    GameProcess process;
 };
 
 std::string Read(const fs::path& p) {

@@ -7,9 +7,8 @@
 #include <map>
 #include <string>
 
-#include "../common/GameProcess.h"
+#include "../common/GameDriver.h"
 
-using testing_support::GameProcess;
 using Json = nlohmann::json;
 
 namespace {
@@ -17,24 +16,11 @@ namespace {
 const std::string kScreen = "Main/Canvas/UIGameEndless";
 const std::string kHome = "Main/Canvas/UIHome";
 
-class Game {
+class Game : public testing_support::GameDriver {
 public:
     explicit Game(const std::string& dir, int seed = 5)
-        : process({"--headless", "--automation", "--data-dir", dir, "--seed", std::to_string(seed)}) {}
+        : GameDriver({"--headless", "--automation", "--data-dir", dir, "--seed", std::to_string(seed)}) {}
 
-    Json Send(const Json& cmd) { return process.Send(cmd); }
-    void Seconds(double s) { Send({{"cmd", "seconds"}, {"s", s}}); }
-    void Frames(int n) { Send({{"cmd", "frames"}, {"n", n}}); }
-    void Back() { Send({{"cmd", "key"}, {"key", "back"}}); }
-    bool Tap(const std::string& path) { return Send({{"cmd", "tap"}, {"path", path}}).value("ok", false); }
-    std::string Top() {
-        Json a = Send({{"cmd", "top"}});
-        return a["top"].is_string() ? a["top"].get<std::string>() : "";
-    }
-    Json Popups(const std::string& view) {
-        Json a = Send({{"cmd", "top"}});
-        return a["popups"].contains(view) ? a["popups"][view] : Json::array();
-    }
     Json State() { return Send({{"cmd", "state"}}); }
     Json Play() { return State()["play"]; }
     Json Record() {
@@ -48,18 +34,8 @@ public:
             if (n["path"] == path) return n["rect"];
         return Json::array();
     }
-    bool WaitFor(const std::function<bool()>& ready, double seconds) {
-        for (double t = 0; t < seconds; t += 0.1) {
-            if (ready()) return true;
-            Seconds(0.1);
-        }
-        return ready();
-    }
-    bool WaitTop(const std::string& view, double seconds = 5) {
-        return WaitFor([&] { return Top() == view; }, seconds);
-    }
     // Until the home screen has shown for a while with no pop-up over it (the daily reward of a first
-    // launch of the day comes up a moment after home appears; back closes it).
+    // launch of the day comes up a moment after home appears; back closes it, uncollected).
     bool ToHome() {
         double clear = 0;
         for (int i = 0; i < 300; ++i) {
@@ -96,17 +72,9 @@ public:
             return p.value("canAim", false) || p.value("gameOver", false);
         }, 20);
     }
-
-    GameProcess process;
 };
 
-std::string FreshProfile(const std::string& name) {
-    std::string dir = testing_support::MakeTempDir(name);
-    Game first(dir);
-    first.ToHome();
-    first.Send({{"cmd", "quit"}});
-    return dir;
-}
+std::string FreshProfile(const std::string& name) { return testing_support::FreshProfile<Game>(name); }
 
 TEST(EndlessFlow, FromHomeThroughAGameToTheRecordAndBack) {
     Game game(FreshProfile("pelloria-endless"));

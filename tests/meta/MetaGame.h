@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../common/GameProcess.h"
+#include "../common/GameDriver.h"
 #include "engine/DataDir.h"
 #include "engine/PrefStore.h"
 
@@ -37,47 +37,15 @@ struct Profile {
     std::string dir;
 };
 
-class Game {
+class Game : public testing_support::GameDriver {
 public:
     Game(const Profile& profile, const std::string& clock, std::vector<std::string> extra = {})
-        : process(Args(profile, clock, std::move(extra))) {}
+        : GameDriver(Args(profile, clock, std::move(extra))) {}
 
-    Json Send(const Json& cmd) { return process.Send(cmd); }
-    void Seconds(double s) { Send({{"cmd", "seconds"}, {"s", s}}); }
-    std::string Top() {
-        Json a = Send({{"cmd", "top"}});
-        return a["top"].is_string() ? a["top"].get<std::string>() : "";
-    }
-    Json Popups(const std::string& view) {
-        Json a = Send({{"cmd", "top"}});
-        return a["popups"].contains(view) ? a["popups"][view] : Json::array();
-    }
     int Coins() { return Send({{"cmd", "state"}}).value("coins", -1); }
     std::string Pref(const std::string& key) {
         Json v = Send({{"cmd", "pref"}, {"key", key}})["value"];
         return v.is_string() ? v.get<std::string>() : "<absent>";
-    }
-    std::map<std::string, Json> Tree(const std::string& path) {
-        std::map<std::string, Json> out;
-        Json a = Send({{"cmd", "tree"}, {"path", path}});
-        if (!a.value("ok", false)) return out;
-        for (auto& n : a["nodes"]) out[n["path"].get<std::string>()] = n;
-        return out;
-    }
-    std::string Text(const std::string& path) {
-        auto nodes = Tree(path);
-        auto it = nodes.find(path);
-        return it != nodes.end() && it->second.contains("text") ? it->second["text"].get<std::string>() : "<none>";
-    }
-    bool Shown(const std::string& path) { return Tree(path).count(path) > 0; }
-    bool Tap(const std::string& path) { return Send({{"cmd", "tap"}, {"path", path}}).value("ok", false); }
-    void Back() { Send({{"cmd", "key"}, {"key", "back"}}); }
-    bool WaitTop(const std::string& view, double seconds = 5) {
-        for (double t = 0; t < seconds; t += 0.1) {
-            if (Top() == view) return true;
-            Seconds(0.1);
-        }
-        return Top() == view;
     }
     // Until start-up has put up the home screen (and the daily reward over it, when it is due): the
     // top view then.
@@ -100,7 +68,7 @@ public:
         Seconds(2.5);
         return Top() == "UIHome";
     }
-    // Home with nothing over it.
+    // Home with nothing over it (start-up watched, the reward collected once it has come).
     bool ToHome() {
         if (Started() == "UITipDailyLogin" && !CollectLogin()) return false;
         return Top() == "UIHome";
@@ -178,8 +146,6 @@ public:
         Send({{"cmd", "quit"}});
         process.Wait();
     }
-
-    testing_support::GameProcess process;
 
 private:
     static std::vector<std::string> Args(const Profile& profile, const std::string& clock, std::vector<std::string> extra) {

@@ -16,14 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "../common/GameProcess.h"
+#include "../common/GameDriver.h"
 #include "../common/LoopbackHttpServer.h"
 #include "services/ads/RemoteConfigProvider.h"
 
 namespace {
 
 using Json = nlohmann::json;
-using testing_support::GameProcess;
 using testing_support::LoopbackHttpServer;
 
 // A promotion picture: a vertical gradient with a few bands, as PNG bytes.
@@ -59,26 +58,10 @@ std::string ReadResource(const std::string& name) {
     return ss.str();
 }
 
-class Game {
+class Game : public testing_support::GameDriver {
 public:
     Game(const std::string& dir, const std::string& configUrl)
-        : process({"--headless", "--automation", "--data-dir", dir, "--seed", "3", "--config-url", configUrl}) {}
-    Json Send(const Json& cmd) { return process.Send(cmd); }
-    void Seconds(double s) { Send({{"cmd", "seconds"}, {"s", s}}); }
-    std::string Top() {
-        Json a = Send({{"cmd", "top"}});
-        return a.contains("top") && a["top"].is_string() ? a["top"].get<std::string>() : "";
-    }
-    bool Tap(const std::string& path) { return Send({{"cmd", "tap"}, {"path", path}}).value("ok", false); }
-    void Back() { Send({{"cmd", "key"}, {"key", "back"}}); }
-    std::map<std::string, Json> Tree(const std::string& path) {
-        std::map<std::string, Json> out;
-        Json a = Send({{"cmd", "tree"}, {"path", path}});
-        if (!a.value("ok", false)) return out;
-        for (auto& n : a["nodes"]) out[n["path"].get<std::string>()] = n;
-        return out;
-    }
-    bool Shown(const std::string& path) { return Tree(path).count(path) > 0; }
+        : GameDriver({"--headless", "--automation", "--data-dir", dir, "--seed", "3", "--config-url", configUrl}) {}
     // Game time runs far faster than the network: lets real time pass too, until `done` (at most
     // about thirty seconds).
     template <class Done>
@@ -90,34 +73,11 @@ public:
         }
         return done();
     }
-    bool WaitTop(const std::string& view, double seconds = 6) {
-        for (double t = 0; t < seconds; t += 0.1) {
-            if (Top() == view) return true;
-            Seconds(0.1);
-        }
-        return Top() == view;
-    }
-    // Home without pop-ups (the day's login reward collected on the way).
-    bool ToHome() {
-        for (int i = 0, clear = 0; i < 300; ++i) {
-            const std::string top = Top();
-            if (top == "UITipDailyLogin") {
-                Tap("Main/Canvas/UITipDailyLogin/Box/Collect");
-                Seconds(2.5);
-                continue;
-            }
-            Json popups = Send({{"cmd", "top"}})["popups"];
-            clear = top == "UIHome" && (!popups.contains("UIHome") || popups["UIHome"].empty()) ? clear + 1 : 0;
-            if (clear >= 10) return true;
-            Seconds(0.1);
-        }
-        return false;
-    }
+    bool WaitTop(const std::string& view, double seconds = 6) { return GameDriver::WaitTop(view, seconds); }
     void Shot(const std::string& name) {
         if (const char* dir = std::getenv("PELLORIA_SHOT_DIR"))
             Send({{"cmd", "screenshot"}, {"file", std::string(dir) + "/" + name}});
     }
-    GameProcess process;
 };
 
 std::string Find(Game& game, const std::string& root, const std::string& name) {

@@ -5,43 +5,22 @@
 #include <string>
 #include <vector>
 
-#include "../common/GameProcess.h"
+#include "../common/GameDriver.h"
 
-using testing_support::GameProcess;
 using Json = nlohmann::json;
 
 namespace {
 
 const std::string kCanvas = "Main/Canvas";
 
-class Game {
+class Game : public testing_support::GameDriver {
 public:
-    explicit Game(std::vector<std::string> extra) : process(Args(extra)) {}
+    explicit Game(std::vector<std::string> extra) : GameDriver(Args(extra)) {}
     static std::vector<std::string> Args(std::vector<std::string> extra) {
         std::vector<std::string> a = {"--headless", "--automation", "--seed", "3", "--data-dir",
                                       testing_support::MakeTempDir("pelloria-ads")};
         a.insert(a.end(), extra.begin(), extra.end());
         return a;
-    }
-    Json Send(const Json& c) { return process.Send(c); }
-    void Seconds(double s) { Send({{"cmd", "seconds"}, {"s", s}}); }
-    std::string Top() {
-        Json a = Send({{"cmd", "top"}});
-        return a["top"].is_string() ? a["top"].get<std::string>() : "";
-    }
-    bool Tap(const std::string& path) { return Send({{"cmd", "tap"}, {"path", path}}).value("ok", false); }
-    bool WaitTop(const std::string& view, double seconds = 5) {
-        for (double t = 0; t < seconds; t += 0.1) {
-            if (Top() == view) return true;
-            Seconds(0.1);
-        }
-        return Top() == view;
-    }
-    std::string Text(const std::string& path) {
-        Json a = Send({{"cmd", "tree"}, {"path", path}});
-        for (auto& n : a.value("nodes", Json::array()))
-            if (n["path"] == path) return n.value("text", "");
-        return "<none>";
     }
     Json Play() { return Send({{"cmd", "state"}}).value("play", Json::object()); }
     static int Bricks(const Json& play) {
@@ -54,20 +33,7 @@ public:
     // Home (a daily reward collected) -> level 1 -> its preview -> the play screen without guides.
     bool ToFirstLevel() {
         // Home must stay clear for a second: the daily reward opens over it a little after it appears.
-        int clear = 0;
-        for (int i = 0; i < 200 && clear < 10; ++i) {
-            if (Top() == "UITipDailyLogin") {
-                Tap(kCanvas + "/UITipDailyLogin/Box/Collect");
-                Seconds(2.5);
-                clear = 0;
-                continue;
-            }
-            Json top = Send({{"cmd", "top"}});
-            const bool home = top["top"] == "UIHome" && top["popups"].value("UIHome", Json::array()).empty();
-            clear = home ? clear + 1 : 0;
-            Seconds(0.1);
-        }
-        if (clear < 10) return false;
+        if (!ToHome()) return false;
         if (!Tap(kCanvas + "/UIHome/Play") || !WaitTop("UILevel")) return false;
         Seconds(0.5);
         if (!Tap(kCanvas + "/UILevel/List/Content/Level1") || !WaitTop("UITipGameLevel")) return false;
@@ -100,8 +66,6 @@ public:
         Send({{"cmd", "pointer"}, {"phase", "move"}, {"x", gx}, {"y", gy + 402}});
         Send({{"cmd", "pointer"}, {"phase", "up"}, {"x", gx}, {"y", gy + 402}});
     }
-
-    GameProcess process;
 };
 
 }  // namespace
