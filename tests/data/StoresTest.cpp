@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../shell/TempDataDir.h"
+#include "../common/RecordStore.h"
 #include "data/DataConfig.h"
 #include "data/DataGDPRConfirm.h"
 #include "data/DataLogin.h"
@@ -21,26 +21,7 @@
 
 namespace {
 
-class StoresTest : public ::testing::Test {
-protected:
-    StoresTest() { eng.emplace(); }
-    ~StoresTest() override {
-        eng.reset();
-        engine::WallClock::Reset();
-    }
-    // As if the game were closed and started again.
-    void Restart() {
-        eng.reset();
-        dir.Reopen();
-        eng.emplace();
-    }
-    std::string Text(const std::string& key) { return engine::PrefStore::Instance().GetString(key); }
-    bool Has(const std::string& key) { return engine::PrefStore::Instance().HasKey(key); }
-    void Put(const std::string& key, const std::string& text) { engine::PrefStore::Instance().SetString(key, text); }
-
-    TempDataDir dir;
-    std::optional<engine::Engine> eng;
-};
+class StoresTest : public testing_support::RecordStore {};
 
 TEST_F(StoresTest, FirstRunWritesTheDefaultRecords) {
     engine::WallClock::Set(engine::WallClock::LocalMoment(2027, 2, 1, 9));

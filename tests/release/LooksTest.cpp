@@ -2,9 +2,7 @@
 
 #include <string>
 
-#include "engine/Engine.h"
-#include "engine/Resources.h"
-#include "engine/Template.h"
+#include "../common/ShippedTemplates.h"
 #include "engine/Text.h"
 
 using engine::Node;
@@ -13,16 +11,8 @@ using engine::Rect;
 namespace {
 
 // Layout checks on the shipped templates, at the reference canvas.
-class Looks : public ::testing::Test {
+class Looks : public testing_support::ShippedTemplates {
 protected:
-    void SetUp() override { ASSERT_TRUE(engine::Res().SetRoot(PELLORIA_SOURCE_RESOURCES)); }
-    void TearDown() override { engine::Res().SetRoot(engine::Resources::DefaultRoot()); }
-    Node* Make(const std::string& path) {
-        std::string error;
-        Node* n = engine::Instantiate(path, eng.SceneRoot(), &error);
-        EXPECT_NE(n, nullptr) << error;
-        return n;
-    }
     static bool Inside(const Rect& inner, const Rect& outer, float slack = 0.5f) {
         return inner.x >= outer.x - slack && inner.y >= outer.y - slack && inner.x + inner.w <= outer.x + outer.w + slack &&
                inner.y + inner.h <= outer.y + outer.h + slack;
@@ -35,7 +25,6 @@ protected:
         t->fontSize = size;
         return w;
     }
-    engine::Engine eng;
 };
 
 TEST_F(Looks, LevelNumbersStayInsideTheCoinAndStarsInsideTheCell) {

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/Engine.h"
-#include "engine/Resources.h"
-#include "engine/Template.h"
+#include "../common/ShippedTemplates.h"
 #include "services/ads/TestAdNetwork.h"
 
 using engine::Node;
@@ -17,20 +15,11 @@ namespace {
 // Canvases of the phone, a tall phone (1080 x 2340) and a tablet (1536 x 2048), as the scaler gives them.
 const Vec2 kCanvases[] = {{720, 1280}, {720, 1560}, {960, 1280}};
 
-class ScreenShapes : public ::testing::Test {
+class ScreenShapes : public testing_support::ShippedTemplates {
 protected:
-    void SetUp() override { ASSERT_TRUE(engine::Res().SetRoot(PELLORIA_SOURCE_RESOURCES)); }
-    void TearDown() override { engine::Res().SetRoot(engine::Resources::DefaultRoot()); }
-    Node* Make(const std::string& path) {
-        std::string error;
-        Node* n = engine::Instantiate(path, eng.SceneRoot(), &error);
-        EXPECT_NE(n, nullptr) << error;
-        return n;
-    }
     static bool Overlap(const Rect& a, const Rect& b) {
         return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
     }
-    engine::Engine eng;
 };
 
 TEST_F(ScreenShapes, HomeButtonsAndCaptionsStayAboveTheBannerStrip) {

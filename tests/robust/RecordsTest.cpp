@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../shell/TempDataDir.h"
+#include "../common/RecordStore.h"
 #include "data/DataProgress.h"
 #include "data/DataProps.h"
 #include "data/DataSetting.h"
@@ -21,24 +21,7 @@
 
 namespace {
 
-class RecordsTest : public ::testing::Test {
-protected:
-    RecordsTest() { eng.emplace(); }
-    ~RecordsTest() override {
-        eng.reset();
-    }
-    void Restart() {
-        eng.reset();
-        dir.Reopen();
-        eng.emplace();
-    }
-    std::string Text(const std::string& key) { return engine::PrefStore::Instance().GetString(key); }
-    bool Has(const std::string& key) { return engine::PrefStore::Instance().HasKey(key); }
-    void Put(const std::string& key, const std::string& text) { engine::PrefStore::Instance().SetString(key, text); }
-
-    TempDataDir dir;
-    std::optional<engine::Engine> eng;
-};
+class RecordsTest : public testing_support::RecordStore {};
 
 // Progress as a build writes it, with the first `won` levels of pack 0 won at 2 stars and 100 points.
 std::string ProgressText(int won, const std::string& entryOverride = "", int overrideIndex = -1) {
