@@ -801,6 +801,31 @@ std::shared_ptr<ValueTween<T>> NodeTween(Node* node, std::function<T(Node*)> get
     return Registered(t);
 }
 
+// A kind of position (world, local, anchored) is a getter and a setter on the node: its tween moves both
+// axes, an axis tween moves one and leaves the other where it is at each step.
+using PositionGet = Vec2 (Node::*)() const;
+using PositionSet = void (Node::*)(Vec2);
+
+Vec2TweenPtr PositionTween(Node* node, PositionGet get, PositionSet set, Vec2 to, float duration) {
+    return NodeTween<Vec2>(
+        node, [get](Node* n) { return (n->*get)(); }, [set](Node* n, Vec2 v) { (n->*set)(v); }, to, duration);
+}
+
+FloatTweenPtr AxisTween(Node* node, PositionGet get, PositionSet set, bool yAxis, float to, float duration) {
+    return NodeTween<float>(
+        node,
+        [get, yAxis](Node* n) {
+            const Vec2 p = (n->*get)();
+            return yAxis ? p.y : p.x;
+        },
+        [get, set, yAxis](Node* n, float v) {
+            Vec2 p = (n->*get)();
+            (yAxis ? p.y : p.x) = v;
+            (n->*set)(p);
+        },
+        to, duration);
+}
+
 template <class I>
 FloatTweenPtr InterfaceFloat(Node* node, float to, float duration, const char* what, float (I::*get)() const,
                              void (I::*set)(float)) {
@@ -826,67 +851,31 @@ FloatTweenPtr InterfaceFloat(Node* node, float to, float duration, const char* w
 }  // namespace
 
 Vec2TweenPtr TweenMove(Node* node, Vec2 to, float duration) {
-    return NodeTween<Vec2>(
-        node, [](Node* n) { return n->WorldPosition(); }, [](Node* n, Vec2 v) { n->SetWorldPosition(v); }, to,
-        duration);
+    return PositionTween(node, &Node::WorldPosition, &Node::SetWorldPosition, to, duration);
 }
 FloatTweenPtr TweenMoveX(Node* node, float to, float duration) {
-    return NodeTween<float>(
-        node, [](Node* n) { return n->WorldPosition().x; },
-        [](Node* n, float v) {
-            n->SetWorldPosition({v, n->WorldPosition().y});
-        },
-        to, duration);
+    return AxisTween(node, &Node::WorldPosition, &Node::SetWorldPosition, false, to, duration);
 }
 FloatTweenPtr TweenMoveY(Node* node, float to, float duration) {
-    return NodeTween<float>(
-        node, [](Node* n) { return n->WorldPosition().y; },
-        [](Node* n, float v) {
-            n->SetWorldPosition({n->WorldPosition().x, v});
-        },
-        to, duration);
+    return AxisTween(node, &Node::WorldPosition, &Node::SetWorldPosition, true, to, duration);
 }
 Vec2TweenPtr TweenLocalMove(Node* node, Vec2 to, float duration) {
-    return NodeTween<Vec2>(
-        node, [](Node* n) { return n->LocalPosition(); }, [](Node* n, Vec2 v) { n->SetLocalPosition(v); }, to,
-        duration);
+    return PositionTween(node, &Node::LocalPosition, &Node::SetLocalPosition, to, duration);
 }
 FloatTweenPtr TweenLocalMoveX(Node* node, float to, float duration) {
-    return NodeTween<float>(
-        node, [](Node* n) { return n->LocalPosition().x; },
-        [](Node* n, float v) {
-            n->SetLocalPosition({v, n->LocalPosition().y});
-        },
-        to, duration);
+    return AxisTween(node, &Node::LocalPosition, &Node::SetLocalPosition, false, to, duration);
 }
 FloatTweenPtr TweenLocalMoveY(Node* node, float to, float duration) {
-    return NodeTween<float>(
-        node, [](Node* n) { return n->LocalPosition().y; },
-        [](Node* n, float v) {
-            n->SetLocalPosition({n->LocalPosition().x, v});
-        },
-        to, duration);
+    return AxisTween(node, &Node::LocalPosition, &Node::SetLocalPosition, true, to, duration);
 }
 Vec2TweenPtr TweenAnchorPos(Node* node, Vec2 to, float duration) {
-    return NodeTween<Vec2>(
-        node, [](Node* n) { return n->AnchoredPosition(); },
-        [](Node* n, Vec2 v) { n->SetAnchoredPosition(v); }, to, duration);
+    return PositionTween(node, &Node::AnchoredPosition, &Node::SetAnchoredPosition, to, duration);
 }
 FloatTweenPtr TweenAnchorPosX(Node* node, float to, float duration) {
-    return NodeTween<float>(
-        node, [](Node* n) { return n->AnchoredPosition().x; },
-        [](Node* n, float v) {
-            n->SetAnchoredPosition({v, n->AnchoredPosition().y});
-        },
-        to, duration);
+    return AxisTween(node, &Node::AnchoredPosition, &Node::SetAnchoredPosition, false, to, duration);
 }
 FloatTweenPtr TweenAnchorPosY(Node* node, float to, float duration) {
-    return NodeTween<float>(
-        node, [](Node* n) { return n->AnchoredPosition().y; },
-        [](Node* n, float v) {
-            n->SetAnchoredPosition({n->AnchoredPosition().x, v});
-        },
-        to, duration);
+    return AxisTween(node, &Node::AnchoredPosition, &Node::SetAnchoredPosition, true, to, duration);
 }
 Vec2TweenPtr TweenScale(Node* node, Vec2 to, float duration) {
     return NodeTween<Vec2>(

@@ -188,6 +188,48 @@ TEST(Tween, EasesAlongTheWay) {
     }
 }
 
+// Each kind of position (world, local, anchored) has a tween per axis: it ends at its target on that
+// axis, and the other axis stays where it is, even when someone else moves it while the tween runs.
+TEST(Tween, AxisTweensMoveOnlyTheirAxis) {
+    using Factory = FloatTweenPtr (*)(Node*, float, float);
+    using Read = Vec2 (Node::*)() const;
+    using Write = void (Node::*)(Vec2);
+    struct Case {
+        const char* name;
+        Factory tween;
+        Read read;
+        Write write;
+        bool yAxis;
+    };
+    const Case cases[] = {
+        {"MoveX", &TweenMoveX, &Node::WorldPosition, &Node::SetWorldPosition, false},
+        {"MoveY", &TweenMoveY, &Node::WorldPosition, &Node::SetWorldPosition, true},
+        {"LocalMoveX", &TweenLocalMoveX, &Node::LocalPosition, &Node::SetLocalPosition, false},
+        {"LocalMoveY", &TweenLocalMoveY, &Node::LocalPosition, &Node::SetLocalPosition, true},
+        {"AnchorPosX", &TweenAnchorPosX, &Node::AnchoredPosition, &Node::SetAnchoredPosition, false},
+        {"AnchorPosY", &TweenAnchorPosY, &Node::AnchoredPosition, &Node::SetAnchoredPosition, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine eng;
+        // A moved parent, so that world and local positions differ.
+        Node* parent = eng.SceneRoot()->CreateChild("P");
+        parent->SetLocalPosition({300, -200});
+        Node* n = parent->CreateChild("N");
+        (n->*c.write)({10, 20});
+        auto t = c.tween(n, 110, 0.5f);
+        eng.RunFrames(15);
+        Vec2 p = (n->*c.read)();
+        (c.yAxis ? p.x : p.y) = 40;
+        (n->*c.write)(p);
+        eng.RunFrames(20);
+        const Vec2 end = (n->*c.read)();
+        EXPECT_NEAR(c.yAxis ? end.y : end.x, 110, 0.01f);
+        EXPECT_NEAR(c.yAxis ? end.x : end.y, 40, 0.01f);
+        EXPECT_FALSE(t->IsActive());
+    }
+}
+
 TEST(Tween, DelayHoldsTheStartValueAndCapturesItLate) {
     Engine eng;
     Node* n = eng.SceneRoot()->CreateChild("N");
