@@ -99,7 +99,9 @@ void BM_RenderFrame(benchmark::State& state) {
     const auto& st = scene.renderer->LastStats();
     state.counters["graphics"] = st.graphics;
     state.counters["batches"] = st.batches;
+    state.counters["drawn"] = st.drawn;
     state.counters["textures"] = st.textures;
+    state.counters["sized"] = st.sizedTextures;
     if (const char* shot = std::getenv("PELLORIA_BENCH_SHOT"); shot && *shot) scene.renderer->Screenshot(shot);
 }
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond);
