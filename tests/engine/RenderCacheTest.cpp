@@ -309,7 +309,16 @@ TEST(RenderCacheWindow, WindowFramesMatchTheOffscreenReference) {
     Xvfb x;
     ASSERT_TRUE(x.Ready()) << "Xvfb did not start on " << x.Display();
     setenv("DISPLAY", x.Display().c_str(), 1);
-    for (const char* driver : {"software", ""}) {
+    // The software window presents through X11 itself, not through an OpenGL texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+#if defined(__SANITIZE_ADDRESS__)
+    // Mesa's shader compiler registers its unwind tables through malloc, which the sanitizer's slow
+    // unwinder (the asan test preset's setting) deadlocks on: the sanitized pass checks the software window.
+    const char* drivers[] = {"software"};
+#else
+    const char* drivers[] = {"software", ""};
+#endif
+    for (const char* driver : drivers) {
         SCOPED_TRACE(*driver ? driver : "default");
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver);
         Engine eng;
@@ -355,4 +364,5 @@ TEST(RenderCacheWindow, WindowFramesMatchTheOffscreenReference) {
         win.reset();
     }
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "");
 }
