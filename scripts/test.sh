@@ -16,7 +16,9 @@ if [ "${PELLORIA_SKIP_ASAN:-0}" != 1 ]; then
   cd "$ROOT"
   cmake --preset asan
   cmake --build --preset asan
-  # The real-window click test waits fixed wall-clock times that the sanitized game (which unwinds every
-  # allocation fully, see scripts/lsan.supp) does not meet; it runs in the release pass above.
-  ctest --preset asan -j "$(nproc)" --timeout 900 -E '^Window\.XdotoolClickPressesAButton$'
+  # The real-window click and still-window tests wait bounded wall-clock times that the sanitized game
+  # (which unwinds every allocation fully, see scripts/lsan.supp) does not meet on a small machine; they
+  # run in the release pass above.
+  ctest --preset asan -j "$(nproc)" --timeout 900 \
+    -E '^(Window\.XdotoolClickPressesAButton|StillWindow\.AStillHomePresentsAHandfulOfFramesAndAClickRedraws)$'
 fi
