@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "engine/Platform.h"
 #include "menus/UILevel.h"
 #include "play/endless/UIGameEndless.h"
 #include "services/ads/AdSdk.h"
@@ -35,12 +34,7 @@ void UIHome::AddStars() {
 }
 
 void UIHome::WatchAds() {
-    if (!engine::Platform::IsAndroid() || !gUIControl) return;
-    auto* ads = AdSdk::Instance();
-    if (ads && ads->IsVideoReady())
-        gUIControl->ShowVideoOpen(true);
-    else
-        gUIControl->ShowVideoUnavailable();
+    if (gUIControl) gUIControl->OfferGiftVideo();
 }
 
 void UIHome::AfterShow() {

@@ -1,15 +1,10 @@
 #include "menus/UITipNoStars.h"
 
-#include "engine/Platform.h"
-#include "services/ads/AdSdk.h"
 #include "shell/UIControl.h"
 
 void UITipNoStars::CloseThenOfferVideo(UIFloatDialog& dialog) {
     Callback<> offer = [] {
-        if (!engine::Platform::IsAndroid() || !gUIControl) return;
-        auto* ads = AdSdk::Instance();
-        if (ads && ads->IsVideoReady()) gUIControl->ShowVideoOpen(true);
-        else gUIControl->ShowVideoUnavailable();
+        if (gUIControl) gUIControl->OfferGiftVideo();
     };
     dialog.SetAfterCloseCallback(dialog.GetAfterCloseCallback() + offer);
     dialog.Close(true);

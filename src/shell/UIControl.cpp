@@ -16,6 +16,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/ParticleBurst.h"
+#include "engine/Platform.h"
 #include "engine/Resources.h"
 #include "menus/RateController.h"
 #include "menus/UIHome.h"
@@ -441,6 +442,15 @@ void UIControl::ShowVideoOpen(bool special) {
     if (auto* p = CreatePopup(uiVideoOpen, "UITipVideoOpen")) p->Show(true);
     if (auto* ads = AdSdk::Instance()) ads->ShowRewardedVideo(finished);
     if (auto* analytics = AnalyticsManager::Instance()) analytics->OnEvent("TallyoClickToWatchVideo", "True");
+}
+
+void UIControl::OfferGiftVideo() {
+    if (!engine::Platform::IsAndroid()) return;
+    auto* ads = AdSdk::Instance();
+    if (ads && ads->IsVideoReady())
+        ShowVideoOpen(true);
+    else
+        ShowVideoUnavailable();
 }
 
 void UIControl::ShowVideoToPay(Callback<> videoFinishedCallback) {

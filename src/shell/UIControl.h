@@ -167,6 +167,9 @@ public:
 
     // ---- rewarded videos
     void ShowVideoOpen(bool special = false);
+    // A "watch a video for coins" button (phone only): the video, with the gift after it, when one is
+    // ready; otherwise the no-video tip.
+    void OfferGiftVideo();
     void ShowVideoToPay(Callback<> videoFinishedCallback = {});
     // Listener of "MESSAGE_REWARDED_VIDEO_COMPLETE": 30 coins with the gift pop-up.
     void ShowAdsGetGift();

@@ -4,7 +4,6 @@
 
 #include "data/DataStatistics.h"
 #include "data/DataUser.h"
-#include "engine/Platform.h"
 #include "menus/RateController.h"
 #include "menus/UIHome.h"
 #include "play/endless/UIGameEndless.h"
@@ -102,12 +101,7 @@ void UIEndlessLose::ConfirmContinue() {
 }
 
 void UIEndlessLose::WatchAds() {
-    if (!engine::Platform::IsAndroid() || !gUIControl) return;
-    auto* ads = AdSdk::Instance();
-    if (ads && ads->IsVideoReady())
-        gUIControl->ShowVideoOpen(true);
-    else
-        gUIControl->ShowVideoUnavailable();
+    if (gUIControl) gUIControl->OfferGiftVideo();
 }
 
 void UIEndlessLose::BackKeyCheck() {
