@@ -1,10 +1,10 @@
 #include "engine/Tween.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cmath>
 
+#include "engine/AsciiText.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 
@@ -15,14 +15,6 @@ namespace {
 constexpr double kMinCycle = 1e-5;  // a zero-length tween still completes on its next update
 constexpr double kSnap = 1e-6;      // frame sums that fall a hair short of the end still end
 constexpr double kEps = 1e-9;
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 float OutBounce(float t) {
     constexpr float n1 = 7.5625f, d1 = 2.75f;

@@ -1,21 +1,11 @@
 #include "engine/TweenAnimation.h"
 
-#include <cctype>
 #include <string>
 
+#include "engine/AsciiText.h"
 #include "engine/Log.h"
 
 namespace engine {
-
-namespace {
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-}  // namespace
 
 bool TweenAnimation::ParseType(std::string_view name, TweenAnimationType& out) {
     static constexpr std::pair<std::string_view, TweenAnimationType> kNames[] = {
