@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../shell/TempDataDir.h"
+#include "LevelScene.h"
 #include "data/DataUser.h"
 #include "engine/Colliders.h"
 #include "engine/Engine.h"
@@ -48,27 +48,14 @@ constexpr float kZoneTop = 560.0f;
 
 inline float Direction(Vec2 v) { return std::atan2(v.y, v.x) * engine::kRad2Deg; }
 
-class BallScene {
+class BallScene : public levelscene::LevelScene {
 public:
     explicit BallScene(uint64_t seed = 1) {
         engine::Random::InitState(seed);
-        Node* root = eng.SceneRoot();
-
-        Node* c = root->CreateChild("UIControl");
-        ctrl = c->AddComponent<UIControl>();
-        ctrl->SetEnabled(false);  // no start-up: the test sets the selection itself
-        gUIControl = ctrl;
-        canvas = root->CreateChild("Canvas");
-        ctrl->canvas = canvas;
         if (auto sprites = engine::Res().LoadAllSprites("Textures/Skin")) ctrl->mSkins = *sprites.value;
-        ctrl->mGameMode = 1;
         ctrl->mBallSpeed = 12;
-        ctrl->mGameMaxValue = 10;
 
-        Node* s = canvas->CreateChild("UIGameLevel");
-        screen = s->AddComponent<UIGameLevel>();
-        ctrl->uiGameLevel = screen;
-
+        Node* s = screen->node();
         Wall("LeftWall", {-kWallInner - 20, 0}, {40, 1400});
         Wall("RightWall", {kWallInner + 20, 0}, {40, 1400});
         Wall("TopWall", {0, kTopInner + 20}, {2 * kWallInner + 80, 40});
@@ -77,35 +64,14 @@ public:
         deadLine = Box(s, "DeadLine", {0, kDeadLineY}, {2 * kWallInner, 10}, 5, true);
         deadLine->AddComponent<UIDeadLineCheckLevel>();
 
-        boardArea = s->CreateChild("BoardArea");
-        Node* b = boardArea->CreateChild("Board");
-        Node* bricks = b->CreateChild("Bricks");
-        bricks->SetAnchoredPosition({-4 * UIControl::SLIDELENGTH, 0});
-        board = b->AddComponent<UIBoardLevel>();
-        board->mBrickParent = bricks;
-        screen->mBoard = board;
-
+        MakeBoard();
         BuildShooter(s);
         screen->mShooter = shooter;
     }
 
-    ~BallScene() { gUIControl = nullptr; }
-
     // Starts a level from type and value grids (row 0 first) and lets the board settle so that floor 0
     // sits at world y = floor0Y; cell (r, c) is then at (-260 + 65 c, floor0Y + 65 r).
-    void StartLevel(const std::vector<std::vector<int>>& types, const std::vector<std::vector<int>>& values,
-                    float floor0Y = 0) {
-        const int rows = std::min<int>(int(types.size()), UIBoardLevel::kStartFloors);
-        boardArea->SetWorldPosition({0, floor0Y - UIBoardLevel::kStartY + rows * UIControl::SLIDELENGTH});
-        std::vector<std::vector<std::string>> colors;
-        for (auto& row : types) colors.emplace_back(row.size(), "");
-        board->StartLevelNewGame(types, values, colors);
-        RunUntil([&] { return !board->mMovingFloor; }, 300);
-    }
-
-    static Vec2 Cell(int row, int column, float floor0Y = 0) {
-        return {-4 * UIControl::SLIDELENGTH + column * UIControl::SLIDELENGTH, floor0Y + row * UIControl::SLIDELENGTH};
-    }
+    void StartLevel(const Grid& types, const Grid& values, float floor0Y = 0) { Start(types, values, {}, floor0Y); }
 
     // A flying ball from the pool under the gun, at `pos` with `velocity`; reports counted in `reports`.
     NewBall* Fly(Vec2 pos, Vec2 velocity) {
@@ -117,18 +83,6 @@ public:
         ball->Shoot();
         return ball;
     }
-
-    void Frames(int n) { eng.RunFrames(n); }
-    // Runs frames until pred holds (true) or maxFrames have run (false).
-    template <class Pred>
-    bool RunUntil(Pred pred, int maxFrames) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (pred()) return true;
-            eng.RunFrame(engine::Engine::kHeadlessFrame);
-        }
-        return pred();
-    }
-    void Seconds(double s) { Frames(int(std::ceil(s / engine::Engine::kHeadlessFrame))); }
 
     // Pointer input as a finger would give it, one frame each.
     void Press(Vec2 p) {
@@ -149,14 +103,7 @@ public:
         return gun->WorldPosition() + Vec2{std::cos(r), std::sin(r)} * distance;
     }
 
-    TempDataDir data;  // before the engine: the store outlives every object
-    engine::Engine eng;
-    UIControl* ctrl = nullptr;
-    Node* canvas = nullptr;
-    UIGameLevel* screen = nullptr;
-    UIBoardLevel* board = nullptr;
     UIShooterLevel* shooter = nullptr;
-    Node* boardArea = nullptr;
     Node* gun = nullptr;
     Node* marker = nullptr;
     Node* deadLine = nullptr;

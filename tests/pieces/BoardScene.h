@@ -12,12 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "../shell/TempDataDir.h"
+#include "LevelScene.h"
 #include "data/DataCsvReader.h"
-#include "engine/Engine.h"
 #include "engine/Resources.h"
-#include "play/level/UIBoardLevel.h"
-#include "play/level/UIGameLevel.h"
 #include "play/pieces/NewBrick.h"
 #include "play/pieces/UIFlyText.h"
 #include "play/pieces/WidgetPool.h"
@@ -67,45 +64,11 @@ inline LevelGrids PackagedLevel(int id) {
 // A grid of `rows` rows of nine cells of the same value.
 inline Grid Filled(int rows, int value) { return Grid(size_t(rows), std::vector<int>(9, value)); }
 
-class BoardScene {
+class BoardScene : public levelscene::LevelScene {
 public:
     BoardScene() {
-        Node* root = eng.SceneRoot();
-        Node* c = root->CreateChild("UIControl");
-        ctrl = c->AddComponent<UIControl>();
-        ctrl->SetEnabled(false);  // no start-up
-        gUIControl = ctrl;
-        canvas = root->CreateChild("Canvas");
-        ctrl->canvas = canvas;
-        ctrl->mGameMode = 1;
-        ctrl->mGameMaxValue = 10;
         ctrl->mGameLevelTargetScore = 300;
-
-        Node* s = canvas->CreateChild("UIGameLevel");
-        screen = s->AddComponent<UIGameLevel>();
-        ctrl->uiGameLevel = screen;
-        boardArea = s->CreateChild("BoardArea");
-        Node* b = boardArea->CreateChild("Board");
-        bricks = b->CreateChild("Bricks");
-        bricks->SetAnchoredPosition({-4 * UIControl::SLIDELENGTH, 0});
-        board = b->AddComponent<UIBoardLevel>();
-        board->mBrickParent = bricks;
-        screen->mBoard = board;
-    }
-    ~BoardScene() { gUIControl = nullptr; }
-
-    // Starts a level and lets the first move settle (floor 0 at world y = floor0Y).
-    void Start(const Grid& types, const Grid& values, TextGrid colours = {}, float floor0Y = 0) {
-        const int rows = std::min<int>(int(types.size()), UIBoardLevel::kStartFloors);
-        boardArea->SetWorldPosition({0, floor0Y - UIBoardLevel::kStartY + rows * UIControl::SLIDELENGTH});
-        if (colours.empty())
-            for (auto& row : types) colours.emplace_back(row.size(), "");
-        board->StartLevelNewGame(types, values, colours);
-        RunUntil([&] { return !board->mMovingFloor; }, 300);
-    }
-
-    static Vec2 Cell(int row, int column, float floor0Y = 0) {
-        return {-4 * UIControl::SLIDELENGTH + column * UIControl::SLIDELENGTH, floor0Y + row * UIControl::SLIDELENGTH};
+        MakeBoard();
     }
 
     NewBrick* Brick(int row, int column) const { return board->BrickAt(row, column); }
@@ -129,25 +92,6 @@ public:
         if (popup) Node::Destroy(popup->node());
     }
 
-    void Frames(int n) { eng.RunFrames(n); }
-    void Seconds(double s) { Frames(int(std::ceil(s / engine::Engine::kHeadlessFrame))); }
-    template <class Pred>
-    bool RunUntil(Pred pred, int maxFrames) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (pred()) return true;
-            eng.RunFrame(engine::Engine::kHeadlessFrame);
-        }
-        return pred();
-    }
-
-    TempDataDir data;  // before the engine: the store outlives every object
-    engine::Engine eng;
-    UIControl* ctrl = nullptr;
-    Node* canvas = nullptr;
-    UIGameLevel* screen = nullptr;
-    UIBoardLevel* board = nullptr;
-    Node* boardArea = nullptr;
-    Node* bricks = nullptr;
     QZView* popup = nullptr;
 };
 
