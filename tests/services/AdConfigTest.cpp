@@ -264,14 +264,7 @@ TEST_F(ServicesTest, CutShortAnswerFallsBackAtTheNextLook) {
 
 // An entry that is not text takes the packaged value; the good entries of the same table are used.
 TEST_F(ServicesTest, EntryThatIsNotTextTakesThePackagedValue) {
-    server.Route("/table", {.body = R"({"ad_opts": 5, "full_opts_extra": "times=4;delay=0", "junk": null})"});
-    AdConfig::remoteConfigUrl = server.Url("/table");
-    AdConfig* cfg = AdConfig::Instance();
-    cfg->Init();
-    for (int i = 0; i < 3000 && !cfg->ready; ++i) {
-        Frames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    AdConfig* cfg = ConfigServing({.body = R"({"ad_opts": 5, "full_opts_extra": "times=4;delay=0", "junk": null})"});
     ASSERT_TRUE(cfg->ready);
     EXPECT_NE(dynamic_cast<CloudRemoteConfig*>(cfg->remoteConfig.get()), nullptr);
     EXPECT_TRUE(cfg->showBanner);      // packaged "ad_opts"

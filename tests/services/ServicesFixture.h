@@ -48,7 +48,11 @@ protected:
     AdConfig* ConfigFrom(const std::map<std::string, std::string>& table) {
         nlohmann::json j = nlohmann::json::object();
         for (auto& [k, v] : table) j[k] = v;
-        server.Route("/table", {.body = j.dump(), .contentType = "application/json"});
+        return ConfigServing({.body = j.dump(), .contentType = "application/json"});
+    }
+    // Serves `reply` as the table and runs until the configuration is ready from it.
+    AdConfig* ConfigServing(const testing_support::LoopbackHttpServer::Reply& reply) {
+        server.Route("/table", reply);
         AdConfig::remoteConfigUrl = server.Url("/table");
         AdConfig* cfg = AdConfig::Instance();
         cfg->Init();
