@@ -323,8 +323,10 @@ TEST(LevelResources, EveryLevelIsProvenByPlay) {
   };
   const size_t level = column("level"), fingerprint = column("fingerprint"), balls = column("balls"),
                target = column("target"), won = column("skilled_won"), rate = column("casual_win_rate"),
-               early = column("casual_early_loss_rate"), p50 = column("casual_score_p50");
-  double packRate[10] = {}, packDesign[10] = {}, packEarly[10] = {}, tenth = 0, others = 0;
+               early = column("casual_early_loss_rate"), p50 = column("casual_score_p50"),
+               skilledScore = column("skilled_score"), games = column("casual_games");
+  double packRate[10] = {}, packDesign[10] = {}, blockRate = 0, blockDesign = 0, tenth = 0, others = 0;
+  std::set<std::string> gameCounts;
   for (size_t i = 1; i < rows.size(); ++i) {
     auto f = Split(rows[i], ',');
     ASSERT_EQ(f.size(), header.size()) << rows[i];
@@ -335,17 +337,28 @@ TEST(LevelResources, EveryLevelIsProvenByPlay) {
     EXPECT_EQ(f[balls], std::to_string(l.ballCount));
     EXPECT_EQ(f[target], std::to_string(l.targetScore));
     EXPECT_EQ(f[won], "1") << "the skilled player wins every level";
-    packEarly[l.id / kPackSize] += std::stod(f[early]) / kPackSize;
-    EXPECT_GT(l.targetScore, std::stoi(f[p50])) << "three stars are more than a casual game's median";
-    packRate[l.id / kPackSize] += std::stod(f[rate]) / kPackSize;
-    (l.id % 10 == 9 ? tenth : others) += std::stod(f[rate]);
+    gameCounts.insert(f[games]);
+    EXPECT_LE(std::stod(f[early]), 0.5) << "most casual games get past the opening rows";
+    EXPECT_GE(l.targetScore, std::stoi(f[p50]) + 10) << "three stars are more than a casual game's median";
+    EXPECT_GT(l.targetScore + 10, std::stoi(f[skilledScore])) << "three stars are what the skilled player made";
+    const double r = std::stod(f[rate]);
+    packRate[l.id / kPackSize] += r / kPackSize;
     packDesign[l.id / kPackSize] += DesignedWinRate(l.id) / kPackSize;
+    (l.id % 10 == 9 ? tenth : others) += r;
+    blockRate += r / 10, blockDesign += DesignedWinRate(l.id) / 10;
+    if (l.id % 10 == 9) {
+      EXPECT_NEAR(blockRate, blockDesign, 0.2) << "the ten levels up to here follow the design";
+      blockRate = blockDesign = 0;
+    }
   }
-  for (int p = 0; p < 6; ++p) EXPECT_NEAR(packRate[p], packDesign[p], 0.08) << "pack " << p;
-  for (int p = 0; p < 10; ++p) EXPECT_LT(packEarly[p], 0.3) << "pack " << p;
+  EXPECT_EQ(gameCounts.size(), 1u) << "one run with one setting";
+  for (int p = 0; p < 10; ++p) EXPECT_NEAR(packRate[p], packDesign[p], 0.08) << "pack " << p;
   EXPECT_LT(tenth / 100, others / 900 - 0.05) << "every tenth level is a harder one";
   EXPECT_GE(packRate[0], 0.8) << "the first pack is won by most";
   EXPECT_GT(packRate[0], packRate[9] + 0.4) << "and the last by few";
+  const std::vector<double> medians = PackTargetMedians(CommittedBalance());
+  ASSERT_EQ(medians.size(), 10u);
+  for (int p = 1; p < 10; ++p) EXPECT_GT(medians[p], medians[p - 1]) << "three stars ask more in pack " << p;
 }
 
 // The design the balance follows: high at the start, falling smoothly pack after pack, every tenth
@@ -385,26 +398,50 @@ TEST(Balance, RebalanceFollowsWhatThePlayersDid) {
     bool stale;
     int ballsMin, ballsMax;  // in percent of the current count
     int opening;
-    bool settle = false;
+    RebalanceOptions options = {};
+    int openingBefore = 100;
   };
+  const RebalanceOptions settle{.settle = true};
+  const RebalanceOptions otherPacks{.firstPack = 0, .lastPack = 4};
+  const RebalanceOptions tight{.tolerance = 0.05};
+  const RebalanceOptions strong{.gain = 2.0};
   const Case cases[] = {
       {"skilled player lost", &longLevel, false, 0, 0, false, 125, 200, 100},
       {"on the design", &longLevel, true, 0.05, 0, false, 100, 100, 100},
-      {"casual games win too often", &longLevel, true, 0.5, 0, false, 45, 95, 100},
-      {"casual games lose too often", &longLevel, true, -0.4, 0, false, 105, 250, 100},
+      {"casual games win too often", &longLevel, true, 0.5, 0, false, 55, 70, 100},
+      {"casual games lose too often", &longLevel, true, -0.4, 0, false, 135, 165, 100},
+      {"a stronger gain steps further", &longLevel, true, -0.4, 0, false, 170, 190, 100, strong},
+      {"the step is capped", &longLevel, true, 0.9, 0, false, 55, 65, 100, strong},
       {"lost at the opening", &longLevel, true, 0, 0.6, false, 100, 100, 40},
       {"lost at the opening a little", &longLevel, true, 0, 0.25, false, 100, 100, 75},
+      {"softening stops at the floor", &longLevel, true, 0, 0.25, false, 100, 100, kOpeningFloor, {}, 12},
+      {"lost early at the floor: more balls", &longLevel, true, 0, 0.6, false, 150, 170, kOpeningFloor, {},
+       kOpeningFloor},
+      {"lost early at the floor and too often: the two steps meet halfway", &longLevel, true, -0.4, 0.6, false, 170,
+       300, kOpeningFloor, {}, kOpeningFloor},
+      {"lost early at the floor, yet won too often: no fewer balls", &longLevel, true, 0.3, 0.35, false, 125, 150,
+       kOpeningFloor, {}, kOpeningFloor},
+      {"lost early a little at the floor: the win rate decides", &longLevel, true, -0.4, 0.25, false, 105, 250,
+       kOpeningFloor, {}, kOpeningFloor},
       {"a short level has no opening to soften", &shortLevel, true, 0, 0.6, false, 100, 100, 100},
       {"results of other content", &longLevel, false, 0.9, 0.9, true, 100, 100, 100},
-      {"settling keeps what plays", &longLevel, true, -0.4, 0.6, false, 100, 100, 100, true},
-      {"settling still mends a skilled loss", &longLevel, false, 0, 0.6, false, 125, 200, 100, true},
+      {"settling keeps what plays", &longLevel, true, -0.4, 0.3, false, 100, 100, 100, settle},
+      {"settling keeps a level lost early by fewer than half", &longLevel, true, -0.4, 0.45, false, 100, 100, 100,
+       settle},
+      {"settling mends a level lost early by most", &longLevel, true, -0.4, 0.6, false, 100, 100, 40, settle},
+      {"settling mends it at the floor with balls", &longLevel, true, -0.4, 0.6, false, 150, 170, kOpeningFloor,
+       settle, kOpeningFloor},
+      {"settling still mends a skilled loss", &longLevel, false, 0, 0.6, false, 125, 200, 100, settle},
+      {"a pack left out keeps what plays", &longLevel, true, 0.5, 0.6, false, 100, 100, 100, otherPacks},
+      {"a pack left out still mends a skilled loss", &longLevel, false, 0, 0, false, 125, 200, 100, otherPacks},
+      {"a tighter tolerance moves a smaller miss", &longLevel, true, 0.1, 0, false, 70, 95, 100, tight},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Level& l = *c.level;
     std::vector<Level> levels = {l};
     BalanceTable current(l.id + 1);
-    current[l.id] = {l.ballCount, 100, l.targetScore};
+    current[l.id] = {l.ballCount, c.openingBefore, l.targetScore};
     std::vector<PlayResult> results(kLevelCount);
     PlayResult& r = results[l.id];
     r.level = l.id;
@@ -415,14 +452,55 @@ TEST(Balance, RebalanceFollowsWhatThePlayersDid) {
     r.casualWinRate = std::clamp(DesignedWinRate(l.id) + c.rateOffDesign, 0.0, 1.0);
     r.earlyLossRate = c.early;
     RebalanceStats stats;
-    BalanceTable next = Rebalance(levels, current, results, stats, c.settle);
+    BalanceTable next = Rebalance(levels, current, results, stats, c.options);
     ASSERT_EQ(next.size(), 1u);
     EXPECT_EQ(stats.played, c.stale ? 0 : 1);
-    EXPECT_GE(next[0].balls * 100, l.ballCount * c.ballsMin);
-    EXPECT_LE(next[0].balls * 100, l.ballCount * c.ballsMax);
+    EXPECT_GE(next[0].balls * 100, l.ballCount * c.ballsMin) << next[0].balls << " of " << l.ballCount;
+    EXPECT_LE(next[0].balls * 100, l.ballCount * c.ballsMax) << next[0].balls << " of " << l.ballCount;
     EXPECT_EQ(next[0].opening, c.opening);
     EXPECT_EQ(next[0].target, c.stale || !c.skilledWon ? l.targetScore : 4320);
   }
+}
+
+// Three stars ask more pack after pack: a pack whose median target is not above the one before is
+// lifted, as few targets as it takes and none lowered.
+TEST(Balance, TargetMediansRisePackByPack) {
+  BalanceTable table(kLevelCount);
+  for (int id = 0; id < kLevelCount; ++id) {
+    const int pack = id / kPackSize, index = id % kPackSize;
+    table[id] = {10, 100, 1000 * (pack + 1) + 10 * index};
+  }
+  for (int index = 0; index < kPackSize; ++index) {
+    table[300 + index].target = 2000 + 10 * index;  // pack 3 falls back under pack 2 (3000 to 3990)
+    table[600 + index].target = 6495;               // pack 6 level with pack 5's median of 6495
+  }
+  const BalanceTable before = table;
+  EXPECT_EQ(LiftTargetMedians(table), 51 + 51);
+  std::vector<double> medians = PackTargetMedians(table);
+  ASSERT_EQ(medians.size(), 10u);
+  for (int p = 1; p < 10; ++p) EXPECT_GE(medians[p], medians[p - 1] + 10) << "pack " << p;
+  EXPECT_EQ(medians[3], 3510) << "the next ten above pack 2's 3495 and 10";
+  EXPECT_EQ(medians[6], 6510);
+  for (int id = 0; id < kLevelCount; ++id) {
+    SCOPED_TRACE(id);
+    EXPECT_GE(table[id].target, before[id].target) << "nothing is lowered";
+    if (id / kPackSize != 3 && id / kPackSize != 6) {
+      EXPECT_EQ(table[id], before[id]) << "rising packs stay";
+    }
+  }
+  EXPECT_EQ(table[399].target, 3510) << "the nearest below are lifted";
+  EXPECT_EQ(table[349].target, 3510);
+  EXPECT_EQ(table[348].target, 2480) << "and no more than it takes";
+  EXPECT_EQ(table[300].target, 2000);
+  EXPECT_EQ(LiftTargetMedians(table), 0) << "lifting twice changes nothing";
+
+  // Rebalance lifts too, with or without results.
+  BalanceTable falling = table;
+  for (int index = 0; index < kPackSize; ++index) falling[900 + index].target = 30;
+  RebalanceStats stats;
+  BalanceTable next = Rebalance(Catalogue(), falling, std::vector<PlayResult>(kLevelCount), stats, {.settle = true});
+  EXPECT_EQ(stats.targetsLifted, 51);
+  EXPECT_GT(PackTargetMedians(next)[9], PackTargetMedians(next)[8]);
 }
 
 TEST(Balance, TableFileRoundTripsAndBadLinesAreNamed) {

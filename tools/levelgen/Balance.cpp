@@ -140,7 +140,7 @@ double DesignedWinRate(int id) {
 }
 
 BalanceTable Rebalance(const std::vector<Level>& levels, const BalanceTable& current,
-                       const std::vector<PlayResult>& results, RebalanceStats& stats, bool settle) {
+                       const std::vector<PlayResult>& results, RebalanceStats& stats, const RebalanceOptions& options) {
   stats = {};
   BalanceTable next;
   for (const Level& level : levels) {
@@ -154,37 +154,83 @@ BalanceTable Rebalance(const std::vector<Level>& levels, const BalanceTable& cur
     }
     ++stats.played;
     const Balance before = b;
+    const int pack = level.id / kPackSize;
+    const bool mine = pack >= options.firstPack && pack <= options.lastPack;
     if (!r->skilledWon) {
       ++stats.skilledLosses;
       b.balls = RoundBalls(std::max(b.balls + 1.0, b.balls * 1.3));
-    } else if (!settle) {
-      bool opening = false;
-      if (Rows(level) >= kStartFloors && r->earlyLossRate > kEarlyLossLimit && b.opening > 10) {
-        b.opening = std::max(10, std::min(b.opening * 8 / 10, static_cast<int>(b.opening * (1 - r->earlyLossRate))));
+    } else if (mine && (!options.settle || r->earlyLossRate > kEarlyLossMost)) {
+      const bool longLevel = Rows(level) >= kStartFloors;
+      bool opening = false, earlyBalls = false;
+      if (longLevel && r->earlyLossRate > kEarlyLossLimit && b.opening > kOpeningFloor) {
+        b.opening = std::max(kOpeningFloor,
+                             std::min(b.opening * 8 / 10, static_cast<int>(b.opening * (1 - r->earlyLossRate))));
         opening = true;
+      } else if (longLevel && r->earlyLossRate > kEarlyLossBallsLimit) {
+        // Nothing left to soften: the opening rows need more balls to clear in two shots.
+        b.balls = RoundBalls(std::max(b.balls + 1.0, b.balls * (1 + r->earlyLossRate)));
+        earlyBalls = true;
       }
       double err = DesignedWinRate(level.id) - r->casualWinRate;
-      if (std::abs(err) > kWinRateTolerance) {
-        double factor = std::clamp(std::exp(2.0 * err), 0.5, 2.5);
-        if (opening && factor > 1) factor = std::sqrt(factor);
-        int balls = factor > 1 ? RoundBalls(b.balls * factor) : RoundBalls(b.balls * factor);
+      if (!options.settle && std::abs(err) > options.tolerance && !(earlyBalls && err < 0)) {
+        double factor = std::clamp(std::exp(options.gain * err), 0.6, 1.8);
+        if ((opening || earlyBalls) && factor > 1) factor = std::sqrt(factor);
+        // Fewer balls for a level lost early would only lose it earlier.
+        if (r->earlyLossRate > kEarlyLossBallsLimit && factor < 1) factor = 1;
+        const int base = b.balls;
+        int balls = RoundBalls(base * factor);
         // Rounding must not swallow the step: move at least one count.
-        if (factor > 1 && balls <= b.balls) balls = RoundBalls(b.balls + 1.0);
-        if (factor < 1 && balls >= b.balls && b.balls > 3) {
-          int down = b.balls - 1;
-          while (down > 3 && RoundBalls(down) >= b.balls) --down;
+        if (factor > 1 && balls <= base) balls = RoundBalls(base + 1.0);
+        if (factor < 1 && balls >= base && base > 3) {
+          int down = base - 1;
+          while (down > 3 && RoundBalls(down) >= base) --down;
           balls = RoundBalls(down);
         }
-        b.balls = std::max(3, balls);
+        if (factor != 1) b.balls = std::max(3, balls);
       }
     }
     if (r->skilledWon) b.target = std::max({30, r->skilledScore, r->scoreP90, r->scoreP50 + 10}) / 10 * 10;
     stats.ballChanges += b.balls != before.balls;
     stats.openingChanges += b.opening != before.opening;
-    stats.targetChanges += b.target != before.target;
     next.push_back(b);
   }
+  if (next.size() == static_cast<size_t>(kLevelCount)) stats.targetsLifted = LiftTargetMedians(next);
+  for (size_t i = 0; i < next.size(); ++i) {
+    const int was = i < current.size() && current[i].target > 0 ? current[i].target : levels[i].targetScore;
+    stats.targetChanges += next[i].target != was;
+  }
   return next;
+}
+
+std::vector<double> PackTargetMedians(const BalanceTable& table) {
+  std::vector<double> medians;
+  for (size_t first = 0; first + kPackSize <= table.size(); first += kPackSize) {
+    std::vector<double> targets;
+    for (size_t i = first; i < first + kPackSize; ++i) targets.push_back(table[i].target);
+    medians.push_back(Median(targets));
+  }
+  return medians;
+}
+
+int LiftTargetMedians(BalanceTable& table) {
+  int lifted = 0;
+  for (size_t first = kPackSize; first + kPackSize <= table.size(); first += kPackSize) {
+    const double previous = PackTargetMedians(BalanceTable(table.begin() + long(first - kPackSize),
+                                                           table.begin() + long(first)))[0];
+    // Both middle targets at least this: the median is then at least 10 above the previous one.
+    const int needed = (static_cast<int>(previous) + 10 + 9) / 10 * 10;
+    std::vector<size_t> below;  // the pack's targets under the needed median, highest first
+    int atOrAbove = 0;
+    for (size_t i = first; i < first + kPackSize; ++i) {
+      if (table[i].target >= needed) ++atOrAbove;
+      else below.push_back(i);
+    }
+    std::stable_sort(below.begin(), below.end(), [&](size_t a, size_t b) { return table[a].target > table[b].target; });
+    // The median of 100 is the mean of the 50th and 51st: 51 targets at or above it.
+    const int want = kPackSize / 2 + 1;
+    for (size_t k = 0; atOrAbove < want && k < below.size(); ++k, ++atOrAbove, ++lifted) table[below[k]].target = needed;
+  }
+  return lifted;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -256,11 +302,15 @@ bool WriteReport(const std::string& dir, const std::vector<Level>& levels, const
      << "the results into `tools/levelgen/LevelBalance.txt` (ball count, opening-row strength, three-star target)\n"
      << "and the level text resources are generated from it.\n\n"
      << "```\n"
-     << "levelbot --out results.jsonl --jobs 6       # plays the levels whose content changed since the last run\n"
-     << "levelgen --rebalance results.jsonl          # the next balance table and level texts; repeat both\n"
-     << "levelgen --rebalance results.jsonl --settle # last rounds: mend skilled losses and targets only\n"
-     << "levelgen --report results.jsonl             # this report, results.csv and the plots\n"
+     << "levelbot --out results.jsonl --jobs 8 --games 16   # plays the levels whose content changed since the last run\n"
+     << "levelgen --rebalance results.jsonl [--tolerance X] # the next balance table and level texts; repeat both\n"
+     << "levelgen --rebalance results.jsonl --settle        # last rounds: mend skilled and early losses, targets\n"
+     << "levelbot --out final.jsonl --jobs 8 --games 24 --redo  # one run of the whole catalogue\n"
+     << "levelgen --report final.jsonl                      # this report, results.csv and the plots\n"
      << "```\n\n"
+     << "Three-star target: the skilled player's score or the casual games' 90th percentile, whichever is higher\n"
+     << "(and above the casual median), rounded down to tens; where a pack's median target would not be above the\n"
+     << "previous pack's, the targets just under the needed median are raised to it, as few as it takes.\n\n"
      << "Levels with matching results: " << played << " of " << levels.size() << "; won by the skilled player: "
      << skilledWins << ".\n"
      << "Simulated game time " << Fixed(sim / 3600, 1) << " h in " << Fixed(wall / 60, 1)
@@ -269,12 +319,14 @@ bool WriteReport(const std::string& dir, const std::vector<Level>& levels, const
      << "of the last; every tenth level 0.15 lower. Early loss: a casual game lost within its first two shots.\n\n"
      << "![casual win rate](casual_win_rate.png)\n\n![balls](balls.png)\n\n![targets](targets.png)\n\n"
      << "## Packs\n\n"
-     << "| pack | skilled wins | casual win rate (designed) | worst early loss | balls (median, range) | target (median) | "
-        "skilled score (median) | casual turns (median) | sim s / wall s |\n"
-     << "|---|---|---|---|---|---|---|---|---|\n";
+     << "| pack | skilled wins | casual win rate (designed) | widest miss of a 10-level mean | early loss (mean, worst) | "
+        "balls (median, range) | target (median) | skilled score (median) | casual turns (median) | sim s / wall s |\n"
+     << "|---|---|---|---|---|---|---|---|---|---|\n";
   for (int p = 0; p < kLevelCount / kPackSize; ++p) {
     int wins = 0, n = 0;
-    double rate = 0, design = 0, early = 0, psim = 0, pwall = 0;
+    double rate = 0, design = 0, early = 0, earlySum = 0, psim = 0, pwall = 0, miss = 0;
+    double blockRate = 0, blockDesign = 0;
+    int blockN = 0;
     std::vector<double> balls, targets, scores, turns;
     int bmin = std::numeric_limits<int>::max(), bmax = 0;
     for (int id = p * kPackSize; id < (p + 1) * kPackSize && id < static_cast<int>(levels.size()); ++id) {
@@ -288,14 +340,21 @@ bool WriteReport(const std::string& dir, const std::vector<Level>& levels, const
         wins += r->skilledWon;
         rate += r->casualWinRate;
         early = std::max(early, r->earlyLossRate);
+        earlySum += r->earlyLossRate;
+        blockRate += r->casualWinRate, blockDesign += DesignedWinRate(id), ++blockN;
         scores.push_back(r->skilledScore);
         turns.push_back(r->medianTurns);
         psim += r->simSeconds;
         pwall += r->wallSeconds;
       }
+      if (id % 10 == 9) {
+        if (blockN) miss = std::max(miss, std::abs(blockRate - blockDesign) / blockN);
+        blockRate = blockDesign = 0, blockN = 0;
+      }
     }
     md << "| " << p << " " << kPackNames[p] << " | " << wins << "/" << n << " | " << Fixed(n ? rate / n : 0, 2) << " ("
-       << Fixed(design / kPackSize, 2) << ") | " << Fixed(early, 2) << " | " << Median(balls) << " (" << bmin << "-"
+       << Fixed(design / kPackSize, 2) << ") | " << Fixed(miss, 2) << " | " << Fixed(n ? earlySum / n : 0, 2) << ", "
+       << Fixed(early, 2) << " | " << Median(balls) << " (" << bmin << "-"
        << bmax << ") | " << Median(targets) << " | " << Median(scores) << " | " << Median(turns) << " | "
        << Fixed(pwall > 0 ? psim / pwall : 0, 0) << " |\n";
   }

@@ -44,6 +44,13 @@ uint64_t FingerprintOf(const Level& level);
 double DesignedWinRate(int id);
 // A level where more casual games than this are lost in their first two shots gets a softer opening.
 constexpr double kEarlyLossLimit = 0.2;
+// The weakest opening the rebalancer makes (percent of the designed strength).
+constexpr int kOpeningFloor = 10;
+// A level whose opening is already at the floor and is still lost early by more than this share of
+// casual games gets more balls instead.
+constexpr double kEarlyLossBallsLimit = 0.3;
+// No level may be lost this early by more than this share of casual games: settling mends it too.
+constexpr double kEarlyLossMost = 0.5;
 // Casual win rates this close to the design are left alone (16 games measure about +-0.12).
 constexpr double kWinRateTolerance = 0.15;
 
@@ -51,20 +58,44 @@ struct RebalanceStats {
   int played = 0;        // levels whose results match their content
   int skilledLosses = 0; // levels the skilled player lost: more balls
   int ballChanges = 0, openingChanges = 0, targetChanges = 0;
+  int targetsLifted = 0; // targets raised so that the pack medians rise
+};
+
+struct RebalanceOptions {
+  // The last rounds, which keep what plays as it is and only mend skilled losses, levels lost early by
+  // most casual games, and targets.
+  bool settle = false;
+  // Win rates off the design by more than this move the ball count.
+  double tolerance = kWinRateTolerance;
+  // The ball count moves by e^(gain x (design - rate)). Halving the balls of a level won by 80% of
+  // casual games loses nearly all of them, so the step is gentle.
+  double gain = 1.0;
+  // Only levels of these packs change balls or openings (targets follow play everywhere).
+  int firstPack = 0, lastPack = kLevelCount / kPackSize - 1;
 };
 
 // The next balance table. Only results that match a level's current content count; a level without
 // them keeps its balance. Rules, per level:
 //   - the skilled player lost: 30% more balls (at least one more);
 //   - a long level lost early by too many casual games: opening rows weaker by the share of games
-//     lost early, at least by a fifth (never below 10% strength);
-//   - a casual win rate off the design by more than the tolerance: balls x e^(2 x (design - rate)),
-//     the factor kept within [0.5, 2.5] and halved (in log) when the opening was softened too;
+//     lost early, at least by a fifth (never below the floor); at the floor and still lost early by
+//     many, more balls by that share, and never fewer balls for a win rate that is too high;
+//   - a casual win rate off the design by more than the tolerance: balls x e^(gain x (design - rate)),
+//     the factor kept within [0.6, 1.8] and halved (in log) when the opening was softened too;
 //   - the target (three stars): the skilled player's score or the best tenth of casual scores,
-//     whichever is higher (and above the casual median), rounded down to tens.
-// settle: the last rounds, which keep what plays as it is and only mend skilled losses and targets.
+//     whichever is higher (and above the casual median), rounded down to tens;
+// then the targets of each pack are lifted, fewest first, until the pack's median target is above
+// the previous pack's (see LiftTargetMedians).
 BalanceTable Rebalance(const std::vector<Level>& levels, const BalanceTable& current,
-                       const std::vector<PlayResult>& results, RebalanceStats& stats, bool settle = false);
+                       const std::vector<PlayResult>& results, RebalanceStats& stats,
+                       const RebalanceOptions& options = {});
+
+// The median target of each pack (the mean of the two middle ones).
+std::vector<double> PackTargetMedians(const BalanceTable& table);
+// Makes the pack medians rise strictly, by at least 10 a pack: in each pack after the first whose
+// median is not above the previous one, the targets just below the needed median are raised to it,
+// as few as it takes. Nothing is lowered. Returns how many targets changed. Needs a full table.
+int LiftTargetMedians(BalanceTable& table);
 
 // Writes README.md (a table per pack), results.csv (one row per level) and three plots
 // (casual_win_rate.png, balls.png, targets.png) into dir.

@@ -1,9 +1,13 @@
-// levelgen [--out DIR] [--seed N] [--balance FILE] [--rebalance RESULTS [--settle]] [--report RESULTS]
-//          [--report-dir DIR] [--show ID]...
+// levelgen [--out DIR] [--seed N] [--balance FILE] [--rebalance RESULTS [--settle] [--tolerance X]
+//          [--gain G] [--packs A-B]] [--report RESULTS] [--report-dir DIR] [--show ID]...
 // Writes the level text resources (default: the source tree's resources/Level) from the design and
 // the balance table (default: tools/levelgen/LevelBalance.txt) and prints a per-pack summary.
 //   --rebalance RESULTS  first makes the next balance table from the level bot's results and saves it
-//   --settle             with --rebalance: only mend levels the skilled player lost, and the targets
+//   --settle             with --rebalance: only mend levels the skilled player lost or most casual games
+//                        lost in two shots, and the targets
+//   --tolerance X        with --rebalance: casual win rates within X of the design keep their balls
+//   --gain G             with --rebalance: balls move by e^(G x (designed - measured win rate))
+//   --packs A-B          with --rebalance: only packs A to B change balls and openings
 //   --report RESULTS     writes the balance report (default: docs/levels) for the catalogue written
 //   --show ID            prints levels as text instead of writing anything
 #include <cstdio>
@@ -18,7 +22,7 @@
 int main(int argc, char** argv) {
   std::string out = LEVELGEN_DEFAULT_OUT, balancePath = LEVELGEN_DEFAULT_BALANCE, reportDir = LEVELGEN_DEFAULT_REPORT;
   std::string rebalance, report;
-  bool settle = false;
+  levelgen::RebalanceOptions rebalanceOptions;
   uint64_t seed = levelgen::kDefaultSeed;
   std::vector<int> show;
   for (int i = 1; i < argc; ++i) {
@@ -29,14 +33,21 @@ int main(int argc, char** argv) {
       else if (arg == "--seed" && hasValue) seed = std::stoull(argv[++i], nullptr, 0);
       else if (arg == "--balance" && hasValue) balancePath = argv[++i];
       else if (arg == "--rebalance" && hasValue) rebalance = argv[++i];
-      else if (arg == "--settle") settle = true;
-      else if (arg == "--report" && hasValue) report = argv[++i];
+      else if (arg == "--settle") rebalanceOptions.settle = true;
+      else if (arg == "--tolerance" && hasValue) rebalanceOptions.tolerance = std::stod(argv[++i]);
+      else if (arg == "--gain" && hasValue) rebalanceOptions.gain = std::stod(argv[++i]);
+      else if (arg == "--packs" && hasValue) {
+        std::string packs = argv[++i];
+        size_t dash = packs.find('-');
+        rebalanceOptions.firstPack = std::stoi(packs.substr(0, dash));
+        rebalanceOptions.lastPack = dash == std::string::npos ? rebalanceOptions.firstPack : std::stoi(packs.substr(dash + 1));
+      }      else if (arg == "--report" && hasValue) report = argv[++i];
       else if (arg == "--report-dir" && hasValue) reportDir = argv[++i];
       else if (arg == "--show" && hasValue) show.push_back(std::stoi(argv[++i]));
       else {
         std::fprintf(stderr,
-                     "usage: levelgen [--out DIR] [--seed N] [--balance FILE] [--rebalance RESULTS [--settle]]\n"
-                     "                [--report RESULTS] [--report-dir DIR] [--show ID]...\n");
+                     "usage: levelgen [--out DIR] [--seed N] [--balance FILE] [--rebalance RESULTS [--settle]\n"
+                     "                [--tolerance X] [--gain G] [--packs A-B]] [--report RESULTS] [--report-dir DIR] [--show ID]...\n");
         return 2;
       }
     } catch (const std::exception&) {
@@ -66,14 +77,15 @@ int main(int argc, char** argv) {
         return 1;
       }
       levelgen::RebalanceStats stats;
-      table = levelgen::Rebalance(levels, table, results, stats, settle);
+      table = levelgen::Rebalance(levels, table, results, stats, rebalanceOptions);
       if (!levelgen::WriteBalance(balancePath, table, error)) {
         std::fprintf(stderr, "levelgen: %s\n", error.c_str());
         return 1;
       }
       std::printf("rebalanced: %d levels with results, %d lost by the skilled player; changed %d ball counts, "
-                  "%d openings, %d targets\n",
-                  stats.played, stats.skilledLosses, stats.ballChanges, stats.openingChanges, stats.targetChanges);
+                  "%d openings, %d targets (%d lifted for rising pack medians)\n",
+                  stats.played, stats.skilledLosses, stats.ballChanges, stats.openingChanges, stats.targetChanges,
+                  stats.targetsLifted);
       levels = levelgen::GenerateAll(seed, table);
     }
     if (!levelgen::WriteResources(out, levelgen::Render(levels), error)) {
