@@ -45,6 +45,11 @@ bool OpenLevelList(Game& game) {
     return true;
 }
 
+// From home through the level list to the skins screen.
+bool OpenSkins(Game& game) {
+    return OpenLevelList(game) && game.Tap(kLevels + "/BottomBar/Skin") && game.WaitTop("UISkin");
+}
+
 // ---- daily login
 
 TEST(DailyLogin, AWeekPaysTheTableThenStartsAgainAndAMissedDayStartsAgainToo) {
@@ -239,9 +244,7 @@ TEST(Skins, BuyingSheepWith250CoinsLeaves50AndTheNextLevelsBallsWearIt) {
     profile.Write(CountedOn5January(250));
     Game game(profile, "2027-01-05T09:00:00");
     ASSERT_TRUE(game.ToHome());
-    ASSERT_TRUE(OpenLevelList(game));
-    ASSERT_TRUE(game.Tap(kLevels + "/BottomBar/Skin"));
-    ASSERT_TRUE(game.WaitTop("UISkin"));
+    ASSERT_TRUE(OpenSkins(game));
     game.Seconds(0.5);
     EXPECT_EQ(game.Text(kCanvas + "UISkin/Coins/Value"), "250");
     EXPECT_TRUE(game.Shown(kSkinPage + "/Skin0/Content/Selected"));
@@ -292,9 +295,7 @@ TEST(Skins, OneCoinShortKeepsTheConfirmationAndSpendsNothing) {
     profile.Write(CountedOn5January(249));
     Game game(profile, "2027-01-05T09:00:00");
     ASSERT_TRUE(game.ToHome());
-    ASSERT_TRUE(OpenLevelList(game));
-    ASSERT_TRUE(game.Tap(kLevels + "/BottomBar/Skin"));
-    ASSERT_TRUE(game.WaitTop("UISkin"));
+    ASSERT_TRUE(OpenSkins(game));
     game.Seconds(0.5);
     ASSERT_TRUE(game.Tap(kSkinPage + "/Skin10"));  // 250 coins
     ASSERT_TRUE(game.WaitTop("UITipSkinPayConfirm"));
@@ -314,9 +315,7 @@ TEST(Skins, AVideoSkinIsPutInUseOnceTheTestVideoHasRunOut) {
     profile.Write(CountedOn5January(0));
     Game game(profile, "2027-01-05T09:00:00", {"--ads", "test:delay=0.1;video=1"});
     ASSERT_TRUE(game.ToHome());
-    ASSERT_TRUE(OpenLevelList(game));
-    ASSERT_TRUE(game.Tap(kLevels + "/BottomBar/Skin"));
-    ASSERT_TRUE(game.WaitTop("UISkin"));
+    ASSERT_TRUE(OpenSkins(game));
     game.Seconds(1);
     ASSERT_TRUE(game.Shown(kSkinPage + "/Skin1/Content/Lock/Video"));
     ASSERT_TRUE(game.Tap(kSkinPage + "/Skin1"));
