@@ -17,7 +17,9 @@ if [ "${PELLORIA_SKIP_ASAN:-0}" != 1 ]; then
   cmake --preset asan
   cmake --build --preset asan
   # The real-window click and still-window tests wait bounded wall-clock times that the sanitized game
-  # (which unwinds every allocation fully, see scripts/lsan.supp) does not meet on a small machine; they
+  # (which unwinds every allocation fully, see scripts/lsan.supp) does not meet on a small machine; the
+  # still-window game does not even get a frame out: that full unwind, called from malloc while Mesa's
+  # JIT registers its frames with libgcc, deadlocks on libgcc's frame lock as the window is made. Both
   # run in the release pass above.
   ctest --preset asan -j "$(nproc)" --timeout 900 \
     -E '^(Window\.XdotoolClickPressesAButton|StillWindow\.AStillHomePresentsAHandfulOfFramesAndAClickRedraws)$'
