@@ -35,12 +35,14 @@ namespace {
 using namespace engine;
 
 // With PELLORIA_FRAME_STATS set to a file, the windowed loop rewrites it about once a second with
-// the frames run and the frames presented so far (the window tests read it).
+// the frames run and the frames presented so far (the window tests read it). Written beside it and
+// renamed over it, so a reader never finds it half written.
 void WriteFrameStats(const char* path, const Engine& engine, const Renderer* renderer) {
-    if (FILE* f = std::fopen(path, "w")) {
+    const std::string next = std::string(path) + ".next";
+    if (FILE* f = std::fopen(next.c_str(), "w")) {
         std::fprintf(f, "frames %lld presents %lld\n", (long long)engine.FrameCount(),
                      (long long)(renderer ? renderer->PresentCount() : 0));
-        std::fclose(f);
+        if (std::fclose(f) == 0) std::rename(next.c_str(), path);
     }
 }
 
