@@ -4,7 +4,7 @@
 // frame between draws; and the cost of a screenshot (draw, read back, PNG). --no-cache draws every
 // submission as it comes (no drawn-size sprites, no kept start of the frame): the reference.
 //
-//   bench_render_play [--level 880] [--frames 200] [--width 720 --height 1280] [--shot FILE] [--no-cache]
+//   bench_render_play [--level 1000] [--frames 200] [--width 720 --height 1280] [--shot FILE] [--no-cache]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,7 +17,7 @@
 #include "engine/Renderer.h"
 
 int main(int argc, char** argv) {
-    int level = 880, frames = 200, width = 720, height = 1280;
+    int level = 1000, frames = 200, width = 720, height = 1280;
     std::string shot;
     bool cache = true;
     for (int i = 1; i < argc; ++i) {
@@ -41,7 +41,14 @@ int main(int argc, char** argv) {
     }
     play.Shoot(100);
     // Into the speed-up, with the stream of balls well under way.
-    for (int i = 0; i < 60 * 30 && (play.eng.TimeScale() < 2 || play.Flying() < 40); ++i) play.eng.RunFrames(1);
+    constexpr int kFlying = 40;
+    for (int i = 0; i < 60 * 30 && (play.eng.TimeScale() < 2 || play.Flying() < kFlying); ++i) play.eng.RunFrames(1);
+    if (play.eng.TimeScale() < 2 || play.Flying() < kFlying) {
+        // A level whose shot never gets this many balls in the air would measure a quiet board.
+        std::fprintf(stderr, "level %d never has %d balls in flight at time scale 2: choose another --level\n", level,
+                     kFlying);
+        return 1;
+    }
     using Clock = std::chrono::steady_clock;
     std::vector<double> ms;
     int64_t drawn = 0, submitted = 0;
