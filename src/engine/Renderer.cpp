@@ -135,6 +135,20 @@ bool WritePng(const std::string& path, const PixelBuffer& px, std::string& error
     return true;
 }
 
+// Over its budget, a cache drops its least recently drawn entries (none drawn this frame) until it is
+// down to three quarters of it. `bytes` is the cache's running total, which `drop` lowers.
+template <class Map, class Drop>
+void TrimToBudget(Map& map, const int64_t& bytes, int64_t budget, int64_t frame, Drop drop) {
+    if (bytes <= budget) return;
+    std::vector<std::pair<int64_t, std::string>> order;
+    for (auto& [key, entry] : map)
+        if (entry.lastUsed < frame) order.emplace_back(entry.lastUsed, key);
+    std::sort(order.begin(), order.end());
+    for (auto& [used, key] : order) {
+        if (bytes <= budget * 3 / 4) break;
+        drop(map.find(key));
+    }
+}
 }  // namespace
 
 // ---------------------------------------------------------------- the frame's submissions
@@ -686,27 +700,8 @@ void Renderer::EvictTextures() {
         for (auto it = sizedWanted_.begin(); it != sizedWanted_.end();)
             it = frame_ - it->second > 1 ? sizedWanted_.erase(it) : std::next(it);
     }
-    if (sizedBytes_ > sizedBudget_) {
-        std::vector<std::pair<int64_t, std::string>> order;
-        for (auto& [k, e] : sized_)
-            if (e.lastUsed < frame_) order.emplace_back(e.lastUsed, k);
-        std::sort(order.begin(), order.end());
-        for (auto& [used, key] : order) {
-            if (sizedBytes_ <= sizedBudget_ * 3 / 4) break;
-            dropSized(sized_.find(key));
-        }
-    }
-    for (SDL_Texture* t : graveyard_) SDL_DestroyTexture(t);
-    graveyard_.clear();
-    if (cacheBytes_ <= kCacheBudgetBytes) return;
-    std::vector<std::pair<int64_t, std::string>> order;
-    for (auto& [k, e] : cache_)
-        if (e.lastUsed < frame_) order.emplace_back(e.lastUsed, k);
-    std::sort(order.begin(), order.end());
-    for (auto& [used, key] : order) {
-        if (cacheBytes_ <= kCacheBudgetBytes * 3 / 4) break;
-        drop(cache_.find(key));
-    }
+    TrimToBudget(sized_, sizedBytes_, sizedBudget_, frame_, dropSized);
+    TrimToBudget(cache_, cacheBytes_, kCacheBudgetBytes, frame_, drop);
     for (SDL_Texture* t : graveyard_) SDL_DestroyTexture(t);
     graveyard_.clear();
 }
