@@ -19,8 +19,10 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
 #include "engine/Window.h"
+#include "../common/SvgSprite.h"
 
 using namespace engine;
+using testing_support::SvgSprite;
 
 namespace {
 
@@ -36,16 +38,6 @@ const char* kBackdrop = R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="90"
   <defs><linearGradient id="g" x1="0" y1="0" x2="1" y2="1"><stop offset="0" stop-color="#203060"/>
   <stop offset="1" stop-color="#602040"/></linearGradient></defs>
   <rect width="90" height="160" fill="url(#g)"/><circle cx="30" cy="50" r="24" fill="#ffffff" fill-opacity="0.2"/></svg>)svg";
-
-SpritePtr Svg(const char* svg, Vec2 size, float border = 0) {
-    auto s = std::make_shared<Sprite>();
-    s->kind = Sprite::Kind::Svg;
-    s->data = svg;
-    s->size = size;
-    s->path = "test";
-    s->borderLeft = s->borderRight = s->borderTop = s->borderBottom = border;
-    return s;
-}
 
 // How far two frames are apart: the largest channel difference and how many pixels differ by more
 // than a rounding step.
@@ -129,19 +121,19 @@ TEST_F(RenderCache, CachedFramesDrawWhatEverySubmissionDraws) {
         SCOPED_TRACE(c.name);
         renderer = Renderer::CreateOffscreen(360, 640);
         Node* root = eng.SceneRoot()->CreateChild(c.name);
-        AddImage(root, "Backdrop", {0, 0}, {720, 1280}, Svg(kBackdrop, {90, 160}));
+        AddImage(root, "Backdrop", {0, 0}, {720, 1280}, SvgSprite(kBackdrop, {90, 160}));
         // Three copies at different fractional offsets, so snapping to pixels is exercised.
         for (int i = 0; i < 3; ++i) {
             Node* n = Add(root, "Sprite" + std::to_string(i), {-200.f + i * 200.33f, 150.f - i * 180.5f}, c.size);
             n->SetLocalRotation(c.rotation);
             if (c.sliced) {
                 auto* im = n->AddComponent<Image>();
-                im->sprite = Svg(kBadge, {64, 64}, 20);
+                im->sprite = SvgSprite(kBadge, {64, 64}, 20);
                 im->type = Image::Type::Sliced;
                 im->color = {c.tint.r, c.tint.g, c.tint.b, c.alpha};
             } else {
                 auto* sr = n->AddComponent<SpriteRenderer>();
-                sr->sprite = Svg(kBadge, {64, 64});
+                sr->sprite = SvgSprite(kBadge, {64, 64});
                 sr->color = {c.tint.r, c.tint.g, c.tint.b, c.alpha};
                 sr->flipX = c.flipX;
             }
@@ -168,16 +160,16 @@ TEST_F(RenderCache, CachedFramesDrawWhatEverySubmissionDraws) {
 // hidden top layer and a new text, each checked against the uncached frame of the same scene.
 TEST_F(RenderCache, KeptStartFollowsEveryChangeBeneathTheTop) {
     Node* root = eng.SceneRoot();
-    Image* back = AddImage(root, "Backdrop", {0, 0}, {720, 1280}, Svg(kBackdrop, {90, 160}));
-    Image* panel = AddImage(root, "Panel", {0, 0}, {500, 800}, Svg(kBadge, {64, 64}, 20));
+    Image* back = AddImage(root, "Backdrop", {0, 0}, {720, 1280}, SvgSprite(kBackdrop, {90, 160}));
+    Image* panel = AddImage(root, "Panel", {0, 0}, {500, 800}, SvgSprite(kBadge, {64, 64}, 20));
     panel->type = Image::Type::Sliced;
-    Image* brick = AddImage(root, "Brick", {-100, 200}, {60, 60}, Svg(kBadge, {64, 64}), Color::FromBytes(80, 200, 120));
+    Image* brick = AddImage(root, "Brick", {-100, 200}, {60, 60}, SvgSprite(kBadge, {64, 64}), Color::FromBytes(80, 200, 120));
     Node* label = Add(root, "Label", {0, -200}, {300, 60});
     auto* text = label->AddComponent<Text>();
     text->text = "12";
     text->fontSize = 40;
     text->alignment = TextAnchor::MiddleCenter;
-    Image* ball = AddImage(root, "Ball", {0, 0}, {28, 28}, Svg(kBadge, {64, 64}));
+    Image* ball = AddImage(root, "Ball", {0, 0}, {28, 28}, SvgSprite(kBadge, {64, 64}));
 
     struct Step {
         const char* name;
@@ -219,8 +211,8 @@ TEST_F(RenderCache, KeptStartFollowsEveryChangeBeneathTheTop) {
 // is made for it.
 TEST_F(RenderCache, OutputSizeChangeDropsTheCaches) {
     Node* root = eng.SceneRoot();
-    AddImage(root, "Backdrop", {0, 0}, {720, 1280}, Svg(kBackdrop, {90, 160}));
-    AddImage(root, "Badge", {100, 100}, {120, 120}, Svg(kBadge, {64, 64}));
+    AddImage(root, "Backdrop", {0, 0}, {720, 1280}, SvgSprite(kBackdrop, {90, 160}));
+    AddImage(root, "Badge", {100, 100}, {120, 120}, SvgSprite(kBadge, {64, 64}));
     for (int i = 0; i < 3; ++i) renderer->CaptureFrame();
     const Renderer::Stats before = renderer->LastStats();
     EXPECT_GE(before.sizedTextures, 2);
@@ -241,7 +233,7 @@ TEST_F(RenderCache, OutputSizeChangeDropsTheCaches) {
 // that stay are composed, and the memory they hold stays under the budget as older ones are dropped.
 TEST_F(RenderCache, ComposedSpritesAreMadeForSteadySizesWithinTheBudget) {
     Node* root = eng.SceneRoot();
-    Image* grow = AddImage(root, "Grow", {0, 0}, {100, 100}, Svg(kBadge, {64, 64}));
+    Image* grow = AddImage(root, "Grow", {0, 0}, {100, 100}, SvgSprite(kBadge, {64, 64}));
     for (int i = 0; i < 30; ++i) {
         grow->node()->SetSize({100.f + i * 3, 100.f + i * 3});
         renderer->CaptureFrame();
@@ -326,19 +318,21 @@ TEST(RenderCacheWindow, WindowFramesMatchTheOffscreenReference) {
         ASSERT_TRUE(win);
         Renderer* r = Renderer::Current();
         ASSERT_TRUE(r);
-        if (*driver) EXPECT_TRUE(r->Software());
+        if (*driver) {
+            EXPECT_TRUE(r->Software());
+        }
         Node* root = eng.SceneRoot();
         Node* backdrop = root->CreateChild("Backdrop");
         backdrop->SetSize({720, 1280});
-        backdrop->AddComponent<Image>()->sprite = Svg(kBackdrop, {90, 160});
+        backdrop->AddComponent<Image>()->sprite = SvgSprite(kBackdrop, {90, 160});
         Node* panel = root->CreateChild("Panel");
         panel->SetSize({500, 800});
         auto* pi = panel->AddComponent<Image>();
-        pi->sprite = Svg(kBadge, {64, 64}, 20);
+        pi->sprite = SvgSprite(kBadge, {64, 64}, 20);
         pi->type = Image::Type::Sliced;
         Node* ball = root->CreateChild("Ball");
         ball->SetSize({56, 56});
-        ball->AddComponent<Image>()->sprite = Svg(kBadge, {64, 64});
+        ball->AddComponent<Image>()->sprite = SvgSprite(kBadge, {64, 64});
         for (int i = 0; i < 6; ++i) {
             ball->SetAnchoredPosition({float(i * 20), float(i * 10)});
             r->RenderFrame();

@@ -17,8 +17,10 @@
 #include "engine/Template.h"
 #include "engine/Text.h"
 #include "engine/Window.h"
+#include "../common/SvgSprite.h"
 
 using namespace engine;
+using testing_support::SvgSprite;
 
 namespace {
 
@@ -29,15 +31,6 @@ std::string ShotPath(const std::string& name) {
     return (base / ("render_" + name + ".png")).string();
 }
 
-SpritePtr SvgSprite(const std::string& svg, Vec2 size, float border = 0) {
-    auto s = std::make_shared<Sprite>();
-    s->kind = Sprite::Kind::Svg;
-    s->data = svg;
-    s->size = size;
-    s->path = "test";
-    s->borderLeft = s->borderRight = s->borderTop = s->borderBottom = border;
-    return s;
-}
 
 struct Rgb {
     int r, g, b;
