@@ -9,6 +9,7 @@
 #define PELLORIA_VERSION "0.0.0"
 #endif
 
+#include "engine/Platform.h"
 #include "engine/WallClock.h"
 
 namespace {
@@ -64,7 +65,12 @@ const AppOptionSpec kOptions[] = {
          return true;
      }},
     {"--safe-area", "TOP,BOTTOM[,LEFT,RIGHT]", "insets in pixels emulating a notch",
-     [](AppOptions& o, const char* v, std::string&) { return o.safeArea = v, true; }},
+     [](AppOptions& o, const char* v, std::string& e) {
+         engine::SafeAreaInsets insets;
+         if (!engine::Platform::ParseSafeArea(v, insets))
+             return Fail(e, "--safe-area needs TOP,BOTTOM[,LEFT,RIGHT] in pixels, e.g. 80,40");
+         return o.safeArea = v, true;
+     }},
     {"--frames", "N", "headless without automation: run N frames, then quit",
      [](AppOptions& o, const char* v, std::string& e) {
          if (!ParseLong(v, o.frames) || o.frames < 0) return Fail(e, "--frames needs a count");

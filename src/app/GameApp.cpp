@@ -162,9 +162,12 @@ int RunGame(const AppOptions& options) {
         WindowOptions wo;
         wo.width = options.screenWidth;
         wo.height = options.screenHeight;
-        window = Window::Create(engine, wo);
+        wo.needDisplay = true;
+        std::string whyNot;
+        window = Window::Create(engine, wo, &whyNot);
         if (!window) {
-            std::fprintf(stderr, "pelloria: no display to open a window on (try --headless)\n");
+            std::fprintf(stderr, "pelloria: no window can be opened: %s (pelloria --headless runs the game without one)\n",
+                         whyNot.c_str());
             return 1;
         }
         Platform::SetSendToBackgroundHook([] {

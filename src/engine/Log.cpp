@@ -5,6 +5,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "engine/Text.h"
+
 namespace engine {
 namespace {
 std::mutex gLogMutex;
@@ -29,7 +31,9 @@ const char* LevelName(LogLevel l) {
 
 void Log(LogLevel level, std::string_view message) {
     if (level < gLevel || level == LogLevel::None) return;
+    // Texts meant for the screen carry rich-text tags; a log reader wants the words.
     std::string line(message);
+    if (line.find('<') != std::string::npos) line = Text::StripTags(line);
     std::lock_guard lock(gLogMutex);
     std::fprintf(stderr, "[%s] %s\n", LevelName(level), line.c_str());
     if (gSink) gSink(level, line);

@@ -1,5 +1,6 @@
 #pragma once
-// Engine log: one line per message on stderr. Tests can capture lines.
+// Engine log: one line per message on stderr, rich-text tags (<color=...>, <size=N>, <b>, <i>) stripped.
+// Tests can capture lines.
 #include <functional>
 #include <string>
 #include <string_view>

@@ -1,9 +1,13 @@
 #include "engine/Window.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/CanvasScaler.h"
 #include "engine/Engine.h"
@@ -25,16 +29,66 @@ int MouseIndex(uint8_t sdlButton) {
     }
 }
 
+bool Unset(const char* name) {
+    const char* v = std::getenv(name);
+    return !v || !*v;
+}
+
+// SDL tries Wayland even where no compositor can be reached, and libwayland then prints its own
+// complaint about XDG_RUNTIME_DIR (a service, a bare SSH session); our one line says it better.
+bool StartVideo() {
+    const bool waylandHopeless = Unset("WAYLAND_DISPLAY") && Unset("WAYLAND_SOCKET") && Unset("XDG_RUNTIME_DIR");
+    int saved = -1;
+    if (waylandHopeless) {
+        std::fflush(stderr);
+        saved = dup(2);
+        if (int devnull = open("/dev/null", O_WRONLY); devnull >= 0 && saved >= 0) {
+            dup2(devnull, 2);
+            close(devnull);
+        }
+    }
+    const bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (saved >= 0) {
+        std::fflush(stderr);
+        dup2(saved, 2);
+        close(saved);
+    }
+    return ok;
+}
+
 }  // namespace
 
-std::unique_ptr<Window> Window::Create(Engine& engine, const WindowOptions& options) {
+std::string Window::NoDisplayReason() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "";
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (chosen && *chosen) return "";  // asked for by name, stand-in or not
+    if (!name.empty() && name != "offscreen" && name != "dummy") return "";
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!x11 || !*x11) && (!wayland || !*wayland)) return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    std::string where;
+    if (x11 && *x11) where += std::string("DISPLAY=") + x11;
+    if (wayland && *wayland) where += std::string(where.empty() ? "" : ", ") + "WAYLAND_DISPLAY=" + wayland;
+    return "the display " + where + " cannot be reached";
+}
+
+std::unique_ptr<Window> Window::Create(Engine& engine, const WindowOptions& options, std::string* whyNot) {
+    auto fail = [whyNot](const std::string& reason) {
+        if (whyNot) *whyNot = reason;
+        else LogError("window: " + reason);
+        return std::unique_ptr<Window>();
+    };
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     // Mouse clicks stay mouse events (no touch copies); SDL's mouse copies of touches are dropped in
     // HandleEvent, so each press reaches Input once.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        LogError(std::string("window: no video device: ") + SDL_GetError());
-        return nullptr;
+    if (!StartVideo()) return fail(std::string("no video device: ") + SDL_GetError());
+    if (options.needDisplay) {
+        if (std::string reason = NoDisplayReason(); !reason.empty()) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            return fail(reason);
+        }
     }
     int w = options.width, h = options.height;
     if (w <= 0 || h <= 0) {
@@ -51,16 +105,16 @@ std::unique_ptr<Window> Window::Create(Engine& engine, const WindowOptions& opti
     SDL_Window* sdlWindow = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
                                              h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
     if (!sdlWindow) {
-        LogError(std::string("window: cannot open the window: ") + SDL_GetError());
+        std::string error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        return nullptr;
+        return fail("cannot open the window: " + error);
     }
     SDL_SetWindowMinimumSize(sdlWindow, 180, 320);
     std::unique_ptr<Window> win(new Window());
     win->window_ = sdlWindow;
     win->engine_ = &engine;
     win->renderer_ = Renderer::CreateForWindow(sdlWindow);
-    if (!win->renderer_) return nullptr;
+    if (!win->renderer_) return fail(std::string("no renderer for the window: ") + SDL_GetError());
     win->renderer_->Attach(engine);
     win->self_ = std::make_shared<Window*>(win.get());
     win->UpdateScreenSize();

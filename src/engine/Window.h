@@ -18,13 +18,19 @@ class Engine;
 struct WindowOptions {
     std::string title = "Pelloria";
     int width = 0, height = 0;  // 0: 720 x 1280 shrunk to 90% of the display height, keeping 9:16
+    // Refuse SDL's stand-in drivers (offscreen, dummy), which SDL falls back to when it reaches no
+    // display, unless SDL_VIDEODRIVER asks for one: a window nobody can see is no window.
+    bool needDisplay = false;
 };
 
 class Window {
 public:
-    // Opens the window and its renderer, and hooks both into the engine's frame. Null (with a log
-    // line) when there is no video device.
-    static std::unique_ptr<Window> Create(Engine& engine, const WindowOptions& options = {});
+    // Opens the window and its renderer, and hooks both into the engine's frame. Null when there is no
+    // video device: with `whyNot` the reason is written there, else it goes to the log.
+    static std::unique_ptr<Window> Create(Engine& engine, const WindowOptions& options = {},
+                                          std::string* whyNot = nullptr);
+    // Why SDL found no display to show a window on, or empty when it did (SDL's video must be started).
+    static std::string NoDisplayReason();
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

@@ -101,7 +101,9 @@ TEST_F(LevelDatabaseTest, TablesAreCreatedOnceAndRowsSurviveAReopen) {
     engine::Node::Destroy(DataLevelManager::Instance()->node());
     CapturedLog log(engine::LogLevel::Info);
     eng.RunFrames(1);
-    EXPECT_TRUE(log.Contains("<color=green>DataLevelManager Was Destroyed. Close Database.</color>"));
+    // Logged without the colour tags the text carries for the screen.
+    EXPECT_TRUE(log.Contains("DataLevelManager Was Destroyed. Close Database."));
+    EXPECT_FALSE(log.Contains("<color"));
 
     engine::Sql again;
     ASSERT_TRUE(again.Open(engine::DataFile("test-levels.db")));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -28,6 +31,132 @@ std::pair<std::string, int> RunGameWith(std::vector<std::string> args) {
     GameProcess game(std::move(args));
     std::string out = game.ReadAll();
     return {out, game.Wait()};
+}
+
+struct Finished {
+    std::string out, err;
+    int code = -1;  // -1: still running at the deadline (then killed)
+};
+
+// Runs the game with only the environment given (as from a login without a desktop) and collects
+// both streams until it exits or `seconds` pass.
+Finished RunInEnvironment(std::vector<std::string> args, std::vector<std::string> env, int seconds = 60) {
+    Finished f;
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) return f;
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        close(out[0]);
+        close(err[0]);
+        std::string bin = PELLORIA_BINARY;
+        std::vector<char*> argv{bin.data()}, envp;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        execve(bin.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    int open = 2;
+    while (open > 0 && std::chrono::steady_clock::now() < deadline) {
+        if (poll(fds, 2, 100) <= 0) continue;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
+            char buf[4096];
+            ssize_t n = read(fds[i].fd, buf, sizeof buf);
+            if (n > 0) (i == 0 ? f.out : f.err).append(buf, size_t(n));
+            else {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    for (auto& p : fds)
+        if (p.fd >= 0) close(p.fd);
+    int status = 0;
+    if (open > 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return f;
+    }
+    waitpid(pid, &status, 0);
+    f.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return f;
+}
+
+std::vector<std::string> BareEnvironment(const std::string& dataDir) {
+    return {"PATH=/usr/bin:/bin", "HOME=" + dataDir, "SDL_AUDIODRIVER=dummy"};
+}
+
+int Lines(const std::string& s) { return int(std::count(s.begin(), s.end(), '\n')); }
+
+TEST(CommandLine, WithoutADisplayTheGameSaysSoOnceAndStops) {
+    const std::string dir = testing_support::MakeTempDir("pelloria-nodisplay");
+    const std::vector<std::string> args = {"--data-dir", dir, "--platform", "desktop"};
+    struct Case {
+        const char* name;
+        std::vector<std::string> extra;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no display variable", {}, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        // A display named but gone (a stale DISPLAY after logging out of the desktop).
+        {"a display nobody serves", {"DISPLAY=:4041"}, "the display DISPLAY=:4041 cannot be reached"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> env = BareEnvironment(dir);
+        env.insert(env.end(), c.extra.begin(), c.extra.end());
+        Finished f = RunInEnvironment(args, env);
+        ASSERT_NE(f.code, -1) << "still running without a display; stderr:\n" << f.err;
+        EXPECT_EQ(f.code, 1);
+        EXPECT_EQ(f.out, "");
+        EXPECT_EQ(Lines(f.err), 1) << f.err;
+        EXPECT_NE(f.err.find(c.reason), std::string::npos) << f.err;
+        EXPECT_NE(f.err.find("--headless"), std::string::npos) << f.err;
+    }
+    // Headless needs no display, and a stand-in driver asked for by name is taken as meant.
+    for (const std::vector<std::string>& run : std::vector<std::vector<std::string>>{
+             {"--headless", "--frames", "30"}, {"--frames", "30"}}) {
+        SCOPED_TRACE(run[0]);
+        std::vector<std::string> env = BareEnvironment(dir);
+        if (run[0] != "--headless") env.push_back("SDL_VIDEODRIVER=offscreen");
+        std::vector<std::string> all = args;
+        all.insert(all.end(), run.begin(), run.end());
+        // Without --headless the window loop runs until told to quit: only check that it is running.
+        Finished f = RunInEnvironment(all, env, run[0] == "--headless" ? 120 : 5);
+        if (run[0] == "--headless") EXPECT_EQ(f.code, 0) << f.err;
+        else EXPECT_EQ(f.code, -1) << "the offscreen window stopped: " << f.err;
+        EXPECT_EQ(f.err.find("no window can be opened"), std::string::npos) << f.err;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(CommandLine, BadValuesPointToTheHelpAndLoggedTextsLoseTheirMarkup) {
+    const std::string dir = testing_support::MakeTempDir("pelloria-messages");
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {"--safe-area", "a,b"}, {"--safe-area", "80"}, {"--screen", "big"}, {"--bogus"}}) {
+        SCOPED_TRACE(bad[0] + (bad.size() > 1 ? " " + bad[1] : ""));
+        Finished f = RunInEnvironment(bad, BareEnvironment(dir));
+        EXPECT_EQ(f.code, 2);
+        EXPECT_EQ(f.out, "");
+        EXPECT_EQ(f.err.rfind("pelloria: ", 0), 0u) << f.err;
+        EXPECT_NE(f.err.find("pelloria --help"), std::string::npos) << f.err;
+    }
+    // The level database says goodbye in green on screen; its log line has the words only.
+    Finished run = RunInEnvironment({"--headless", "--frames", "30", "--data-dir", dir}, BareEnvironment(dir), 120);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.err.find("] DataLevelManager Was Destroyed. Close Database.\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("<color"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("</"), std::string::npos) << run.err;
+    std::filesystem::remove_all(dir);
 }
 
 TEST(CommandLine, EveryOptionTheParserTakesIsOnItsOwnHelpLine) {
@@ -71,6 +200,8 @@ TEST(CommandLine, ValuesAreCheckedAndStored) {
         {{"--screen", "1080"}, false, "--screen needs WxH, e.g. 1080x1920"},
         {{"--platform", "toaster"}, false, "--platform must be android, ios or desktop"},
         {{"--frames", "-5"}, false, "--frames needs a count"},
+        {{"--safe-area", "a,b"}, false, "--safe-area needs TOP,BOTTOM[,LEFT,RIGHT] in pixels, e.g. 80,40"},
+        {{"--safe-area", "80,40,10"}, false, "--safe-area needs TOP,BOTTOM[,LEFT,RIGHT] in pixels, e.g. 80,40"},
         {{"--headles"}, false, "unknown option --headles"},
         {{"headless"}, false, "unknown option headless"},
     };
