@@ -126,6 +126,7 @@ const char* const kAutomationCommands[][2] = {
 }  // namespace
 
 std::span<const AppOptionSpec> AppOptionTable() { return kOptions; }
+std::span<const char* const[2]> AppAutomationCommands() { return kAutomationCommands; }
 
 std::string AppVersion() { return std::string("pelloria ") + PELLORIA_VERSION + "\n"; }
 

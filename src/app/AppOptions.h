@@ -35,6 +35,8 @@ struct AppOptionSpec {
     bool (*apply)(AppOptions& out, const char* value, std::string& error);
 };
 std::span<const AppOptionSpec> AppOptionTable();
+// The automation commands the help lists: {command, what it does}.
+std::span<const char* const[2]> AppAutomationCommands();
 
 // Parses the command line; false with a message on a bad option.
 bool ParseAppOptions(int argc, char** argv, AppOptions& out, std::string& error);

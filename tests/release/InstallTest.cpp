@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "../common/GameProcess.h"
+#include "app/AppOptions.h"
 
 using testing_support::GameProcess;
 using Json = nlohmann::json;
@@ -42,13 +45,17 @@ protected:
 TEST_F(Installed, PutsTheGameItsDataAndItsDesktopFilesWhereTheyBelong) {
     const fs::path p = Prefix();
     struct stat st {};
+    // A plain install keeps bin/ (only the Debian package moves the game to games/).
     ASSERT_EQ(stat((p / "bin/pelloria").c_str(), &st), 0);
+    EXPECT_FALSE(fs::exists(p / "games"));
     EXPECT_TRUE(st.st_mode & S_IXUSR) << "the game is not executable";
     for (const char* rel : {"share/pelloria/Prefabs/UIHome.json", "share/pelloria/Scenes/Main.json",
                             "share/pelloria/Textures/UI/panel.svg", "share/pelloria/Data/levels.db",
                             "share/icons/hicolor/scalable/apps/com.pelloria.game.svg",
                             "share/icons/hicolor/48x48/apps/com.pelloria.game.png",
-                            "share/icons/hicolor/256x256/apps/com.pelloria.game.png"}) {
+                            "share/icons/hicolor/256x256/apps/com.pelloria.game.png",
+                            "share/man/man6/pelloria.6.gz", "share/doc/pelloria/copyright",
+                            "share/doc/pelloria/changelog.Debian.gz"}) {
         SCOPED_TRACE(rel);
         EXPECT_TRUE(fs::is_regular_file(p / rel));
         EXPECT_GT(fs::file_size(p / rel), 0u);
@@ -83,6 +90,41 @@ TEST_F(Installed, PutsTheGameItsDataAndItsDesktopFilesWhereTheyBelong) {
         EXPECT_NE(meta.find(part), std::string::npos) << meta;
     }
     EXPECT_EQ(meta.find('@'), std::string::npos) << "an unfilled placeholder: " << meta;
+    // The phone profiles show ads and send play statistics: the content rating says so.
+    for (const char* attribute : {"<content_attribute id=\"money-advertising\">moderate<",
+                                  "<content_attribute id=\"social-info\">moderate<"}) {
+        SCOPED_TRACE(attribute);
+        EXPECT_NE(meta.find(attribute), std::string::npos) << meta;
+    }
+}
+
+TEST_F(Installed, DesktopEntryAndAppStreamFileValidate) {
+    const fs::path p = Prefix();
+    struct Check {
+        const char* tool;
+        std::string command;
+    };
+    const Check checks[] = {
+        {"desktop-file-validate", "desktop-file-validate '" + (p / "share/applications/com.pelloria.game.desktop").string() + "'"},
+        {"appstreamcli", "appstreamcli validate --no-net --pedantic '" +
+                             (p / "share/metainfo/com.pelloria.game.metainfo.xml").string() + "'"},
+    };
+    int ran = 0;
+    for (const Check& c : checks) {
+        SCOPED_TRACE(c.tool);
+        if (std::system(("command -v " + std::string(c.tool) + " > /dev/null 2>&1").c_str()) != 0) continue;
+        ++ran;
+        std::string out;
+        if (FILE* f = popen((c.command + " 2>&1; echo \"exit $?\"").c_str(), "r")) {
+            char buf[4096];
+            size_t n;
+            while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+            pclose(f);
+        }
+        EXPECT_NE(out.find("exit 0\n"), std::string::npos) << out;
+        EXPECT_EQ(out.find("warning"), std::string::npos) << out;
+    }
+    if (ran == 0) GTEST_SKIP() << "neither desktop-file-validate nor appstreamcli is installed";
 }
 
 TEST_F(Installed, StartsHeadlessToTheHomeScreenFromItsOwnData) {
@@ -135,24 +177,41 @@ std::string Output(const std::string& cmd) {
     return out;
 }
 
-TEST(Package, CpackBuildsADebWithTheGameItsDataAndItsDependencies) {
-    if (std::system("command -v dpkg-deb > /dev/null 2>&1 && command -v dpkg-shlibdeps > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "dpkg-deb or dpkg-shlibdeps is not installed";
-    const std::string out = testing_support::MakeTempDir("pelloria-deb");
-    const std::string cpack = (fs::path(PELLORIA_CMAKE).parent_path() / "cpack").string();
-    const std::string cmd = "'" + cpack + "' -G DEB --config '" + PELLORIA_BUILD_DIR + "/CPackConfig.cmake' -B '" + out +
-                            "' > '" + out + "/cpack.log' 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << ReadText(fs::path(out) / "cpack.log");
-    // pelloria_<version>_<architecture>.deb
-    fs::path deb;
-    for (const auto& e : fs::directory_iterator(out))
-        if (e.path().extension() == ".deb" &&
-            e.path().filename().string().rfind(std::string("pelloria_") + PELLORIA_VERSION + "_", 0) == 0)
-            deb = e.path();
-    ASSERT_FALSE(deb.empty()) << ReadText(fs::path(out) / "cpack.log");
+// Packs the build tree once with cpack, as `cpack -G DEB` in the README does.
+class Package : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (std::system("command -v dpkg-deb > /dev/null 2>&1 && command -v dpkg-shlibdeps > /dev/null 2>&1") != 0)
+            return;
+        haveTools_ = true;
+        out_ = testing_support::MakeTempDir("pelloria-deb");
+        const std::string cpack = (fs::path(PELLORIA_CMAKE).parent_path() / "cpack").string();
+        const std::string cmd = "'" + cpack + "' -G DEB --config '" + PELLORIA_BUILD_DIR + "/CPackConfig.cmake' -B '" +
+                                out_ + "' > '" + out_ + "/cpack.log' 2>&1";
+        cpackCode_ = std::system(cmd.c_str());
+        // pelloria_<version>-<revision>_<architecture>.deb
+        for (const auto& e : fs::directory_iterator(out_))
+            if (e.path().extension() == ".deb" &&
+                e.path().filename().string().rfind(std::string("pelloria_") + PELLORIA_VERSION + "-1_", 0) == 0)
+                deb_ = e.path();
+    }
+    static void TearDownTestSuite() {
+        if (!out_.empty()) fs::remove_all(out_);
+    }
+    void SetUp() override {
+        if (!haveTools_) GTEST_SKIP() << "dpkg-deb or dpkg-shlibdeps is not installed";
+        ASSERT_EQ(cpackCode_, 0) << ReadText(fs::path(out_) / "cpack.log");
+        ASSERT_FALSE(deb_.empty()) << ReadText(fs::path(out_) / "cpack.log");
+    }
+    static inline bool haveTools_ = false;
+    static inline int cpackCode_ = -1;
+    static inline std::string out_;
+    static inline fs::path deb_;
+};
 
-    const std::string control = Output("dpkg-deb -f '" + deb.string() + "'");
-    for (std::string line : {std::string("Package: pelloria\n"), std::string("Version: ") + PELLORIA_VERSION + "\n",
+TEST_F(Package, HoldsTheGameInGamesItsDataItsPapersAndItsDependencies) {
+    const std::string control = Output("dpkg-deb -f '" + deb_.string() + "'");
+    for (std::string line : {std::string("Package: pelloria\n"), std::string("Version: ") + PELLORIA_VERSION + "-1\n",
                              std::string("Section: games\n")}) {
         SCOPED_TRACE(line);
         EXPECT_NE(control.find(line), std::string::npos) << control;
@@ -163,15 +222,77 @@ TEST(Package, CpackBuildsADebWithTheGameItsDataAndItsDependencies) {
     }
     // Box2D is linked into the program.
     EXPECT_EQ(control.find("libbox2d"), std::string::npos) << control;
-    const std::string files = Output("dpkg-deb -c '" + deb.string() + "'");
-    for (const char* path : {"./usr/bin/pelloria", "./usr/share/pelloria/Data/levels.db",
+    // A summary line, then an extended description of several lines.
+    const std::string description = Output("dpkg-deb -f '" + deb_.string() + "' Description");
+    EXPECT_GE(std::count(description.begin(), description.end(), '\n'), 5) << description;
+
+    const std::string files = Output("dpkg-deb -c '" + deb_.string() + "'");
+    for (const char* path : {"./usr/games/pelloria", "./usr/share/pelloria/Data/levels.db",
                              "./usr/share/pelloria/Scenes/Main.json", "./usr/share/applications/com.pelloria.game.desktop",
                              "./usr/share/icons/hicolor/scalable/apps/com.pelloria.game.svg",
-                             "./usr/share/metainfo/com.pelloria.game.metainfo.xml"}) {
+                             "./usr/share/metainfo/com.pelloria.game.metainfo.xml",
+                             "./usr/share/man/man6/pelloria.6.gz", "./usr/share/doc/pelloria/copyright",
+                             "./usr/share/doc/pelloria/changelog.Debian.gz"}) {
         SCOPED_TRACE(path);
-        EXPECT_NE(files.find(std::string(path) + "\n"), std::string::npos);
+        EXPECT_NE(files.find(std::string(path) + "\n"), std::string::npos) << files;
     }
-    fs::remove_all(out);
+    EXPECT_EQ(files.find("./usr/bin/"), std::string::npos) << "Debian keeps games in /usr/games:\n" << files;
+}
+
+TEST_F(Package, LintianFindsNoErrorAndNoWarning) {
+    if (std::system("command -v lintian > /dev/null 2>&1") != 0) GTEST_SKIP() << "lintian is not installed";
+    const std::string report = Output("lintian --fail-on error,warning '" + deb_.string() + "' 2>&1; echo \"exit $?\"");
+    std::printf("%s", report.c_str());
+    EXPECT_NE(report.find("\nexit 0\n"), std::string::npos) << report;
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_FALSE(line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0) << line;
+}
+
+TEST_F(Package, TheGameInGamesFindsItsDataAndReachesTheHomeScreen) {
+    const std::string root = testing_support::MakeTempDir("pelloria-deb-tree");
+    ASSERT_EQ(std::system(("dpkg-deb -x '" + deb_.string() + "' '" + root + "'").c_str()), 0);
+    const std::string game = root + "/usr/games/pelloria";
+    // Mark the unpacked copy so the home screen shows which resources the game read.
+    const fs::path home = fs::path(root) / "usr/share/pelloria/Prefabs/UIHome.json";
+    std::string text = ReadText(home);
+    const auto at = text.find("\"BALLS & BRICKS\"");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 16, "\"PACKAGED COPY\"");
+    std::ofstream(home, std::ios::binary | std::ios::trunc) << text;
+    GameProcess version({"--version"}, false, game);
+    EXPECT_EQ(version.ReadAll(), std::string("pelloria ") + PELLORIA_VERSION + "\n");
+    EXPECT_EQ(version.Wait(), 0);
+    std::string data = testing_support::MakeTempDir("pelloria-deb-data");
+    {
+        GameProcess play({"--automation", "--data-dir", data, "--seed", "3"}, false, game);
+        ASSERT_TRUE(play.Running());
+        Json top = Json::object();
+        for (int i = 0; i < 300 && top.value("top", Json()) != "UIHome"; ++i) {
+            play.Send({{"cmd", "frames"}, {"n", 5}});
+            top = play.Send({{"cmd", "top"}});
+        }
+        EXPECT_EQ(top.value("top", Json()), "UIHome") << top.dump();
+        Json tree = play.Send({{"cmd", "tree"}, {"path", "Main/Canvas/UIHome"}});
+        bool marked = false;
+        for (const Json& n : tree.value("nodes", Json::array())) marked = marked || n.value("text", "") == "PACKAGED COPY";
+        EXPECT_TRUE(marked) << "the game in usr/games did not read usr/share/pelloria";
+        EXPECT_TRUE(play.Send({{"cmd", "quit"}}).value("ok", false));
+        EXPECT_EQ(play.Wait(), 0);
+    }
+    EXPECT_TRUE(fs::is_regular_file(fs::path(data) / "levels.db"));
+    // The manual page is the option table --help prints.
+    const std::string page = Output("gzip -dc '" + root + "/usr/share/man/man6/pelloria.6.gz'");
+    EXPECT_EQ(page.rfind(".TH PELLORIA 6 ", 0), 0u) << page.substr(0, 200);
+    for (const AppOptionSpec& o : AppOptionTable()) {
+        SCOPED_TRACE(o.name);
+        std::string roff;
+        for (const char* c = o.name; *c; ++c) roff += *c == '-' ? std::string("\\-") : std::string(1, *c);
+        EXPECT_NE(page.find("\n.B" + std::string(o.value ? "I " : " ") + roff + (o.value ? " " : "\n")),
+                  std::string::npos);
+    }
+    fs::remove_all(data);
+    fs::remove_all(root);
 }
 
 }  // namespace
