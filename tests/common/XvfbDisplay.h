@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -58,6 +59,38 @@ inline int RunTool(const std::vector<std::string>& args, const std::string& disp
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Polls `done` every `pollMs` until it holds or `seconds` have passed; true when it held. Window tests
+// wait for the state they need with this, under a bound generous enough for a loaded machine.
+template <class Pred>
+bool WaitUntil(Pred done, double seconds, int pollMs = 50) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+    while (true) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
+    }
+}
+
+// What the windowed game last wrote to PELLORIA_FRAME_STATS (about once a second): frames run and
+// frames presented; -1 before the first write.
+struct FrameStats {
+    long long frames = -1, presents = -1;
+};
+inline FrameStats ReadFrameStats(const std::string& file) {
+    FrameStats s;
+    if (FILE* f = std::fopen(file.c_str(), "r")) {
+        long long frames = 0, presents = 0;
+        if (std::fscanf(f, "frames %lld presents %lld", &frames, &presents) == 2) s = {frames, presents};
+        std::fclose(f);
+    }
+    return s;
+}
+
+// True once a visible window titled `name` is mapped on `display`.
+inline bool WindowShown(const std::string& display, const std::string& name) {
+    return RunTool({"xdotool", "search", "--onlyvisible", "--name", name}, display) == 0;
+}
+
 // Sends `sig`, then kills the process if it has not ended within three seconds.
 inline void Stop(pid_t pid, int sig) {
     if (pid <= 0) return;
@@ -72,7 +105,7 @@ inline void Stop(pid_t pid, int sig) {
 }
 
 // Xvfb on the first free display number (it tells which through -displayfd once it accepts
-// clients), stopped on destruction. Name() is empty if it did not start within ten seconds.
+// clients), stopped on destruction. Name() is empty if it did not start within thirty seconds.
 class XvfbDisplay {
 public:
     explicit XvfbDisplay(const std::string& screen = "1080x1920x24") {
@@ -83,7 +116,7 @@ public:
         close(fds[1]);
         std::string number;
         pollfd p{fds[0], POLLIN, 0};
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline && poll(&p, 1, 100) >= 0) {
             if (!(p.revents & (POLLIN | POLLHUP))) continue;
             char c;

@@ -20,6 +20,7 @@
 #include "engine/Text.h"
 #include "engine/Window.h"
 #include "../common/SvgSprite.h"
+#include "../common/XvfbDisplay.h"
 
 using namespace engine;
 using testing_support::SvgSprite;
@@ -256,51 +257,15 @@ TEST_F(RenderCache, ComposedSpritesAreMadeForSteadySizesWithinTheBudget) {
     EXPECT_LE(most, budget + int64_t(154) * 154 * 4);
 }
 
-namespace {
-
-// An X server of our own for the real-window renderers, on a display number no other test uses.
-class Xvfb {
-public:
-    Xvfb() {
-        const int number = 140 + int(getpid() % 50);
-        display_ = ":" + std::to_string(number);
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-        pid_ = fork();
-        if (pid_ == 0) {
-            int devnull = open("/dev/null", O_WRONLY);
-            dup2(devnull, 1);
-            dup2(devnull, 2);
-            execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "800x1000x24", "-nolisten", "tcp", nullptr);
-            _exit(127);
-        }
-        for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ready_ = pid_ > 0 && std::filesystem::exists(socket);
-    }
-    ~Xvfb() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-    }
-    bool Ready() const { return ready_; }
-    const std::string& Display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-    bool ready_ = false;
-};
-
-}  // namespace
 
 // The window renderers under Xvfb, software and the default one: frames with a moving sprite over the
 // cached start show what the offscreen renderer draws uncached, and an unchanged frame is not presented.
 TEST(RenderCacheWindow, WindowFramesMatchTheOffscreenReference) {
-    if (std::system("command -v Xvfb > /dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
-    Xvfb x;
-    ASSERT_TRUE(x.Ready()) << "Xvfb did not start on " << x.Display();
-    setenv("DISPLAY", x.Display().c_str(), 1);
+    if (!testing_support::OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    // An X server of our own on a free display number, which it names once it accepts clients.
+    testing_support::XvfbDisplay x("800x1000x24");
+    ASSERT_FALSE(x.Name().empty()) << "Xvfb did not start";
+    setenv("DISPLAY", x.Name().c_str(), 1);
     // The software window presents through X11 itself, not through an OpenGL texture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 #if defined(__SANITIZE_ADDRESS__)

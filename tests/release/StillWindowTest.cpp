@@ -17,19 +17,7 @@ using Json = nlohmann::json;
 
 namespace {
 
-struct FrameStats {
-    long long frames = -1, presents = -1;
-};
-
-// What the windowed game last wrote to PELLORIA_FRAME_STATS (about once a second).
-FrameStats ReadStats(const std::string& file) {
-    FrameStats s;
-    std::ifstream in(file);
-    std::string a, b;
-    long long f = 0, p = 0;
-    if (in >> a >> f >> b >> p && a == "frames" && b == "presents") s = {f, p};
-    return s;
-}
+FrameStats ReadStats(const std::string& file) { return ReadFrameStats(file); }
 
 // Processor time used by a process so far, in clock ticks.
 long long CpuTicks(pid_t pid) {
@@ -104,20 +92,18 @@ TEST(StillWindow, AStillHomePresentsAHandfulOfFramesAndAClickRedraws) {
     } stopGame{game};
 
     // Loading, the home screen's entrance and its ball's few bounces: wait until presents stop while
-    // frames still run (at most a minute on a slow machine).
+    // frames still run (at most two minutes on a loaded machine).
     FrameStats settled;
     {
         FrameStats quietFrom = ReadStats(stats);
-        for (int i = 0; i < 240; ++i) {
-            Sleep(0.25);
-            FrameStats now = ReadStats(stats);
-            if (now.presents != quietFrom.presents || now.presents <= 0)
-                quietFrom = now;
-            else if (now.frames - quietFrom.frames >= 40) {
-                settled = now;
-                break;
-            }
-        }
+        WaitUntil(
+            [&] {
+                FrameStats now = ReadStats(stats);
+                if (now.presents != quietFrom.presents || now.presents <= 0) quietFrom = now;
+                else if (now.frames - quietFrom.frames >= 40) settled = now;
+                return settled.presents > 0;
+            },
+            120, 250);
     }
     ASSERT_GT(settled.presents, 0) << "the window never settled; last: " << ReadStats(stats).frames
                                    << " frames, " << ReadStats(stats).presents << " presents";
@@ -136,14 +122,10 @@ TEST(StillWindow, AStillHomePresentsAHandfulOfFramesAndAClickRedraws) {
     // A click on Settings opens the options pop-up: drawn at once, not held back as unchanged. The
     // canvas is the window at 720 x 1280: pixel = (360 + x, 640 - y).
     const std::string click =
-        "xdotool mousemove --window $(xdotool search --onlyvisible --name Pelloria | head -n1) " +
-        std::to_string(int(360 + buttonX)) + " " + std::to_string(int(640 - buttonY)) +
-        " && sleep 0.2 && xdotool click 1";
+        "xdotool mousemove --sync --window $(xdotool search --onlyvisible --name Pelloria | head -n1) " +
+        std::to_string(int(360 + buttonX)) + " " + std::to_string(int(640 - buttonY)) + " click 1";
     ASSERT_EQ(RunTool({"sh", "-c", click}, display), 0);
-    FrameStats after = ReadStats(stats);
-    for (int i = 0; i < 40 && after.presents <= still.presents; ++i) {
-        Sleep(0.25);
-        after = ReadStats(stats);
-    }
+    FrameStats after = still;
+    WaitUntil([&] { return (after = ReadStats(stats)).presents > still.presents; }, 60, 100);
     EXPECT_GE(after.presents - still.presents, 1) << "the click drew nothing";
 }
