@@ -3,9 +3,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <random>
+#include <sstream>
 #include <system_error>
 
+#include "engine/DataDir.h"
 #include "engine/Http.h"
 #include "engine/Log.h"
 #include "engine/WallClock.h"
@@ -25,6 +29,9 @@ std::string AnalyticsRecord::ToJson() const {
     if (!value.empty()) j["value"] = value;
     if (!attributes.empty()) j["attrs"] = attributes;
     if (kind == "design") j["number"] = number;
+    if (!id.empty()) j["id"] = id;
+    if (seq > 0) j["seq"] = seq;
+    if (ms > 0) j["ms"] = ms;
     // Event texts come from the game but may hold anything: replace bad UTF-8 rather than throw.
     return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
@@ -55,6 +62,13 @@ bool AnalyticsRecord::FromJson(const std::string& text, AnalyticsRecord& out) {
     if (auto n = j.find("number"); n != j.end()) {
         if (!n->is_number()) return false;
         r.number = n->get<double>();
+    }
+    if (!str("id", r.id)) return false;
+    for (auto [key, into] : {std::pair{"seq", &r.seq}, std::pair{"ms", &r.ms}}) {
+        auto it = j.find(key);
+        if (it == j.end()) continue;
+        if (!it->is_number_integer()) return false;
+        *into = it->get<std::int64_t>();
     }
     out = std::move(r);
     return true;
@@ -90,9 +104,79 @@ void JsonLinesAnalyticsSink::Deliver(const AnalyticsRecord& record) {
 AnalyticsClient::AnalyticsClient(std::string name, std::vector<std::shared_ptr<AnalyticsSink>> sinks)
     : mName(std::move(name)), mSinks(std::move(sinks)) {}
 
+std::string RandomHexId() {
+    std::random_device rd;
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (int i = 0; i < 4; ++i) {
+        std::uint32_t v = rd();
+        for (int k = 0; k < 8; ++k, v >>= 4) out += hex[v & 15];
+    }
+    return out;
+}
+
+AnalyticsSequence::AnalyticsSequence(std::string path) : mPath(std::move(path)) {
+    std::ifstream in(mPath, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
+    if (j.is_object() && j.value("install", nlohmann::json()).is_string() &&
+        j.value("reserved", nlohmann::json()).is_number_integer()) {
+        mInstall = j["install"].get<std::string>();
+        mNext = std::max<std::int64_t>(0, j["reserved"].get<std::int64_t>()) + 1;
+    }
+    if (mInstall.empty()) {
+        // No file, or a damaged one: a new install id, so numbers can start again without repeating ids.
+        if (in.is_open()) LogWarning("analytics: the record numbering was damaged; numbering anew");
+        mInstall = RandomHexId();
+        mNext = 1;
+    }
+    mReservedUpTo = mNext - 1;
+}
+
+bool AnalyticsSequence::Reserve() {
+    const std::int64_t upTo = mNext + kBlock - 1;
+    nlohmann::json j;
+    j["install"] = mInstall;
+    j["reserved"] = upTo;
+    std::error_code ec;
+    const fs::path path(mPath);
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+    const std::string tmp = mPath + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out << j.dump();
+        if (!out) return false;
+    }
+    fs::rename(tmp, mPath, ec);
+    if (ec) return false;
+    mReservedUpTo = upTo;
+    return true;
+}
+
+std::int64_t AnalyticsSequence::Next() {
+    // Unsaved, a number could come again after a restart; it is still handed out (the record is worth
+    // more than the risk), and the next call tries the file again.
+    if (mNext > mReservedUpTo && !Reserve()) LogDebug("analytics: cannot keep the record numbering");
+    return mNext++;
+}
+
+AnalyticsSequence& AnalyticsSequence::ForDataFolder() {
+    static std::mutex lock;
+    static std::unique_ptr<AnalyticsSequence> current;
+    std::lock_guard<std::mutex> g(lock);
+    const std::string path = DataFile("analytics/sequence.json");
+    if (!current || current->mPath != path) current = std::make_unique<AnalyticsSequence>(path);
+    return *current;
+}
+
 void AnalyticsClient::Send(AnalyticsRecord record) {
     record.timeMs = AnalyticsNowMs();
+    record.ms = WallClock::NowMs();
     record.client = mName;
+    AnalyticsSequence& sequence = AnalyticsSequence::ForDataFolder();
+    record.seq = sequence.Next();
+    record.id = sequence.InstallId() + "-" + std::to_string(record.seq);
     for (auto& sink : mSinks)
         if (sink) sink->Deliver(record);
 }
@@ -152,6 +236,45 @@ void BatchAnalyticsSink::Load() {
         if (AnalyticsRecord::FromJson(line, r)) mQueue.push_back(line);
     }
     if (mQueue.size() > mOptions.maxQueued) mQueue.erase(mQueue.begin(), mQueue.end() - mOptions.maxQueued);
+    // A batch sent by an earlier run and never answered goes again as it was, if its records are still
+    // the first in the queue.
+    std::ifstream batchIn(mPath + ".batch", std::ios::binary);
+    if (!batchIn) return;
+    std::stringstream ss;
+    ss << batchIn.rdbuf();
+    nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
+    if (j.is_object() && j.value("batch", nlohmann::json()).is_string() &&
+        j.value("count", nlohmann::json()).is_number_unsigned() && j.value("first", nlohmann::json()).is_string()) {
+        const auto count = j["count"].get<std::size_t>();
+        if (count > 0 && count <= mQueue.size() && mQueue.front() == j["first"].get<std::string>()) {
+            mBatchId = j["batch"].get<std::string>();
+            mBatchCount = count;
+            return;
+        }
+    }
+    DropBatch();
+}
+
+void BatchAnalyticsSink::SaveBatch() const {
+    nlohmann::json j;
+    j["batch"] = mBatchId;
+    j["count"] = mBatchCount;
+    j["first"] = mQueue.front();
+    const std::string path = mPath + ".batch", tmp = path + ".tmp";
+    std::error_code ec;
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        if (!out) return;
+    }
+    fs::rename(tmp, path, ec);
+}
+
+void BatchAnalyticsSink::DropBatch() {
+    mBatchId.clear();
+    mBatchCount = 0;
+    std::error_code ec;
+    fs::remove(mPath + ".batch", ec);
 }
 
 void BatchAnalyticsSink::Rewrite() const {
@@ -173,9 +296,9 @@ void BatchAnalyticsSink::Deliver(const AnalyticsRecord& record) {
     if (mQueue.empty()) mFirstQueuedAt = mLastNow;
     mQueue.push_back(line);
     if (mQueue.size() > mOptions.maxQueued) {
-        // Drop the oldest tenth (not the batch on its way) in one rewrite, so a full queue does not
-        // rewrite its file for every new record.
-        const std::size_t sending = mInFlight ? mInFlight->count : 0;
+        // Drop the oldest tenth (not the batch on its way or waiting to go again) in one rewrite, so a
+        // full queue does not rewrite its file for every new record.
+        const std::size_t sending = mBatchCount;
         const std::size_t drop = std::max<std::size_t>(1, mOptions.maxQueued / 10);
         const std::size_t from = std::min(sending, mQueue.size());
         const std::size_t to = std::min(mQueue.size() - 1, from + drop);
@@ -196,6 +319,7 @@ void BatchAnalyticsSink::SetQueueing(bool on) {
     if (mInFlight && mInFlight->call) mInFlight->call->Cancel();
     mInFlight.reset();
     mQueue.clear();
+    DropBatch();
     std::error_code ec;
     fs::remove(mPath, ec);
 }
@@ -214,17 +338,24 @@ void BatchAnalyticsSink::Tick(double now) {
     if (mFirstQueuedAt < 0) mFirstQueuedAt = now;
     const bool full = mQueue.size() >= mOptions.batchSize;
     const bool waitedLongEnough = now - mFirstQueuedAt >= mOptions.flushSeconds;
-    if (full || waitedLongEnough || mBackoff > 0) Send();
+    // A batch that has gone once (in this run or an earlier one) is not held back by the flush time.
+    if (full || waitedLongEnough || mBackoff > 0 || !mBatchId.empty()) Send();
 }
 
 void BatchAnalyticsSink::Send() {
-    const std::size_t n = std::min(mQueue.size(), mOptions.batchSize);
+    if (mBatchId.empty() || mBatchCount == 0 || mBatchCount > mQueue.size()) {
+        // A new batch: its id and extent are on disk before the first byte goes out.
+        mBatchId = RandomHexId();
+        mBatchCount = std::min(mQueue.size(), mOptions.batchSize);
+        SaveBatch();
+    }
+    const std::size_t n = mBatchCount;
     std::string body = "{\"events\":[";
     for (std::size_t i = 0; i < n; ++i) {
         if (i) body += ',';
         body += mQueue[i];
     }
-    body += "]}";
+    body += "],\"batch\":\"" + mBatchId + "\"}";
     HttpRequest req;
     req.url = mUrl;
     req.method = "POST";
@@ -241,10 +372,12 @@ void BatchAnalyticsSink::Send() {
         if (r.ok()) {
             mQueue.erase(mQueue.begin(), mQueue.begin() + std::ptrdiff_t(std::min(batch->count, mQueue.size())));
             Rewrite();
+            DropBatch();
             mBackoff = 0;
             mNextTryAt = 0;
             mFirstQueuedAt = mQueue.empty() ? -1 : mLastNow;
         } else {
+            // The collector may have stored it all the same: the same batch goes again, id and all.
             mBackoff = mBackoff <= 0 ? mOptions.retryMinSeconds : std::min(mBackoff * 2, mOptions.retryMaxSeconds);
             mNextTryAt = mLastNow + mBackoff;
             LogDebug("analytics: the collector did not take a batch (" +

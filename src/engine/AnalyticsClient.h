@@ -5,7 +5,11 @@
 //
 //     auto file = std::make_shared<engine::JsonLinesAnalyticsSink>(engine::DataFile("analytics/events.jsonl"));
 //     engine::AnalyticsClient client("tallyo", {file});
-//     client.LevelStarted("1");   // one line: {"t":...,"client":"tallyo","kind":"level_start","name":"1"}
+//     client.LevelStarted("1");   // {"t":...,"client":"tallyo","kind":"level_start","name":"1","id":...,"seq":...,"ms":...}
+//
+// Every record carries an id a collector can drop repeats by: the install's id and a sequence number
+// that grows over every client and run of the install, with the time in milliseconds ("t" stays as it
+// always was, whole seconds written in milliseconds, for collectors that read only it).
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -22,6 +26,9 @@ struct AnalyticsRecord {
     std::string value;              // event value (empty for the others)
     std::map<std::string, std::string> attributes;  // event attributes
     double number = 0;              // design-event number
+    std::string id;                 // unique per install and record: install id + "-" + seq
+    std::int64_t seq = 0;           // install-wide sequence number (0: not numbered)
+    std::int64_t ms = 0;            // calendar time of the call in milliseconds
 
     // One compact JSON object (no trailing newline).
     std::string ToJson() const;
@@ -51,9 +58,36 @@ private:
     bool mFailureLogged = false;
 };
 
-// Sends records to a collector in batches (a JSON object {"events": [record, ...]} by POST). Records wait
-// in a queue file in the data folder until the collector has taken them, so events of a run without
-// network are sent by a later run. Sending happens from Tick on the main thread and never waits.
+// The install-wide numbering of records: an install id made once and a counter that only grows, both
+// kept in a small file. Numbers are reserved in blocks, so the file is written once per block rather
+// than per record; a kill skips the rest of a block (gaps, never a number twice).
+class AnalyticsSequence {
+public:
+    static constexpr std::int64_t kBlock = 256;
+    explicit AnalyticsSequence(std::string path);
+    std::int64_t Next();
+    const std::string& InstallId() const { return mInstall; }
+    // The sequence of the current data folder ("analytics/sequence.json"), opened again when the
+    // data folder changes.
+    static AnalyticsSequence& ForDataFolder();
+
+private:
+    bool Reserve();
+    std::string mPath;
+    std::string mInstall;
+    std::int64_t mNext = 1;
+    std::int64_t mReservedUpTo = 0;
+};
+
+// A random 128-bit id as 32 lowercase hex digits.
+std::string RandomHexId();
+
+// Sends records to a collector in batches (a JSON object {"events": [record, ...], "batch": id} by
+// POST). Records wait in a queue file in the data folder until the collector has taken them, so events
+// of a run without network are sent by a later run. A batch keeps its id and its records (remembered
+// beside the queue) until the collector has answered it, so a batch the collector stored without
+// answering, or stored just before the game was killed, comes again with the same id and records.
+// Sending happens from Tick on the main thread and never waits.
 class BatchAnalyticsSink : public AnalyticsSink {
 public:
     struct Options {
@@ -79,16 +113,22 @@ public:
 
     std::size_t Queued() const { return mQueue.size(); }
     bool Sending() const { return mInFlight != nullptr; }
+    // The id of the batch waiting for the collector's answer (empty when none).
+    const std::string& PendingBatchId() const { return mBatchId; }
 
 private:
     void Load();
     void Rewrite() const;
     void Send();
+    void SaveBatch() const;
+    void DropBatch();
 
     std::string mPath;
     Options mOptions;
     std::string mUrl;
     std::vector<std::string> mQueue;  // one JSON record per entry, oldest first
+    std::string mBatchId;             // the batch made of the first mBatchCount records
+    std::size_t mBatchCount = 0;
     std::shared_ptr<struct BatchCall> mInFlight;
     double mFirstQueuedAt = -1;
     double mNextTryAt = 0;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <system_error>
 
@@ -85,6 +86,7 @@ bool DesktopNotificationScheduler::Save() const {
             return false;
         }
     }
+    ++mWrites;
     std::filesystem::rename(tmp, mPath, ec);
     if (ec) LogWarning("notifications: cannot replace the schedule: " + ec.message());
     return !ec;
@@ -131,10 +133,23 @@ void DesktopNotificationScheduler::SetBadge(int number) {
     Save();
 }
 
-void DesktopNotificationScheduler::Put(ScheduledNotification n) {
-    mPending.erase(std::remove_if(mPending.begin(), mPending.end(), [&](const auto& p) { return p.id == n.id; }),
-                   mPending.end());
-    mPending.push_back(std::move(n));
+void DesktopNotificationScheduler::Put(std::vector<ScheduledNotification> list) {
+    std::set<int> ids;
+    std::vector<ScheduledNotification> added;
+    added.reserve(list.size());
+    for (auto& n : list)
+        if (ids.insert(n.id).second) added.push_back(std::move(n));
+    // Earlier ones with an id scheduled now are replaced; the rest stay.
+    std::vector<ScheduledNotification> all;
+    all.reserve(mPending.size() + added.size());
+    for (auto& p : mPending)
+        if (!ids.count(p.id)) all.push_back(std::move(p));
+    for (auto& n : added) all.push_back(std::move(n));
+    if (all.size() > kMaxPending) {
+        std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.fireAt < b.fireAt; });
+        all.resize(kMaxPending);
+    }
+    mPending = std::move(all);
     Save();
 }
 
@@ -147,7 +162,23 @@ void DesktopNotificationScheduler::ScheduleOneTime(std::int64_t secondsFromNow, 
     n.title = title;
     n.text = text;
     n.userData = userData;
-    Put(std::move(n));
+    Put({std::move(n)});
+}
+
+void DesktopNotificationScheduler::ScheduleOneTime(const std::vector<OneTimeNotification>& batch) {
+    const std::int64_t now = Now();
+    std::vector<ScheduledNotification> list;
+    list.reserve(batch.size());
+    for (const auto& b : batch) {
+        ScheduledNotification n;
+        n.id = b.id;
+        n.fireAt = Clamp(now + Clamp(b.secondsFromNow));
+        n.title = b.title;
+        n.text = b.text;
+        n.userData = b.userData;
+        list.push_back(std::move(n));
+    }
+    Put(std::move(list));
 }
 
 void DesktopNotificationScheduler::ScheduleRepeating(std::int64_t firstTime, std::int64_t intervalSeconds,
@@ -160,7 +191,7 @@ void DesktopNotificationScheduler::ScheduleRepeating(std::int64_t firstTime, std
     n.title = title;
     n.text = text;
     n.userData = userData;
-    Put(std::move(n));
+    Put({std::move(n)});
 }
 
 }  // namespace engine

@@ -764,9 +764,14 @@ Renderer::CacheEntry* Renderer::SpriteRaster(const SpritePtr& sprite, float pixe
 
     CacheEntry e;
     e.sprite = sprite;
-    SDL_RWops* rw = SDL_RWFromConstMem(sprite->data.data(), int(sprite->data.size()));
     SDL_Surface* s = nullptr;
-    if (rw) {
+    const auto* px = sprite->pixels.get();
+    SDL_RWops* rw = px ? nullptr : SDL_RWFromConstMem(sprite->data.data(), int(sprite->data.size()));
+    if (px && px->width > 0 && px->height > 0 && px->argb.size() >= size_t(px->width) * size_t(px->height)) {
+        // Decoded already: only wrapped (the surface borrows the sprite's pixels for the copy below).
+        s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(px->argb.data()), px->width, px->height, 32,
+                                               px->width * 4, SDL_PIXELFORMAT_ARGB8888);
+    } else if (rw) {
         if (sprite->kind == Sprite::Kind::Png) {
             s = IMG_Load_RW(rw, 1);
         } else {

@@ -50,6 +50,12 @@ int64_t Now() {
     return int64_t(std::floor(ReadLocked(s)));
 }
 
+int64_t NowMs() {
+    ClockState& s = State();
+    std::lock_guard<std::mutex> g(s.lock);
+    return int64_t(std::floor(ReadLocked(s) * 1000.0));
+}
+
 std::tm Local(int64_t t) {
     std::time_t tt = std::time_t(t);
     std::tm local{};

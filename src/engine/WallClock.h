@@ -18,6 +18,8 @@ namespace engine::WallClock {
 
 // Whole seconds since the Unix epoch.
 int64_t Now();
+// Milliseconds since the Unix epoch, on the same clock as Now().
+int64_t NowMs();
 // Local calendar fields of a moment (Now() when omitted).
 std::tm Local(int64_t t);
 inline std::tm Local() { return Local(Now()); }

@@ -29,7 +29,7 @@ void UIOption::Awake() {
 }
 
 void UIOption::AfterShow() {
-    if (uiGiftIcon) uiGiftIcon->SetActive(true);
+    if (uiGiftIcon) uiGiftIcon->ShowAdIcon();
 }
 
 void UIOption::ClickToggleSound(bool on) {

@@ -7,6 +7,7 @@
 #include "engine/Object.h"
 #include "engine/Registry.h"
 #include "engine/Toggle.h"
+#include "services/selfpromo/SelfAdInterstitial.h"
 #include "shell/UIFloatDialog.h"
 
 class UIOption : public UIFloatDialog {
@@ -16,7 +17,7 @@ public:
     // The privacy-consent button: always hidden.
     engine::Ref<engine::Node> mGDPRBtn;
     // The cross-promotion icon, when the layout has one.
-    engine::Ref<engine::Node> uiGiftIcon;
+    engine::Ref<UIGiftIcon> uiGiftIcon;
 
     void Awake() override;
     void AfterShow() override;

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -175,6 +177,116 @@ TEST(BatchUpload, AFullQueueDropsTheOldestAndKeepsItsFileInStep) {
     next.Deliver(Event("late"));
     EXPECT_EQ(next.Queued(), 0u);
     EXPECT_FALSE(std::filesystem::exists(queue));
+}
+
+}  // namespace
+
+namespace {
+
+// A collector that drops repeats: every record it was sent, by id, with how often that id came.
+std::map<std::string, int> RecordIds(const LoopbackHttpServer& server, std::vector<std::string>* batches = nullptr) {
+    std::map<std::string, int> ids;
+    for (const auto& req : server.Requests()) {
+        auto j = nlohmann::json::parse(req.body, nullptr, false);
+        if (!j.is_object() || !j["events"].is_array()) continue;
+        if (batches) batches->push_back(j.value("batch", ""));
+        for (auto& e : j["events"]) ++ids[e.value("id", "")];
+    }
+    return ids;
+}
+
+// The collector stores what it gets and then drops the connection before answering (as a timed-out
+// upload, or a sender killed after the store): the retry must be the same batch with the same records,
+// so the collector keeps each record once.
+TEST(BatchUpload, ARetriedBatchIsTheSameBatchAndEveryRecordKeepsItsId) {
+    TempDataDir dir;
+    LoopbackHttpServer server;
+    server.Route("/collect", {.kind = LoopbackHttpServer::Kind::Close});
+    engine::BatchAnalyticsSink::Options o;
+    o.batchSize = 3;
+    o.retryMinSeconds = 1;
+    auto sink = std::make_unique<engine::BatchAnalyticsSink>(engine::DataFile("analytics/queue.jsonl"), o);
+    sink->SetCollectorUrl(server.Url("/collect"));
+    engine::AnalyticsClient client("tallyo", {std::shared_ptr<engine::BatchAnalyticsSink>(sink.get(), [](auto*) {})});
+    for (const char* n : {"a", "b", "c", "d", "e"}) client.Event(n, "1");
+    double clock = 0;
+    // Stored and cut twice in this run; then the sender is "killed" with the batch unanswered.
+    Pump(*sink, clock, 0.5, [&] { return server.RequestCount("/collect") >= 2 && !sink->Sending(); });
+    ASSERT_EQ(server.RequestCount("/collect"), 2u);
+    const std::string firstBatch = sink->PendingBatchId();
+    EXPECT_EQ(firstBatch.size(), 32u);
+    client.Event("f", "1");  // comes after the batch; the retry does not take it in
+    sink.reset();
+
+    server.Route("/collect", {.body = "{}"});
+    engine::BatchAnalyticsSink next(engine::DataFile("analytics/queue.jsonl"), o);
+    EXPECT_EQ(next.PendingBatchId(), firstBatch);
+    next.SetCollectorUrl(server.Url("/collect"));
+    Pump(next, clock, 0.5, [&] { return next.Queued() == 0; });
+    std::vector<std::string> batches;
+    const auto ids = RecordIds(server, &batches);
+    // Three tries of the first batch under one id, then the rest under another.
+    ASSERT_GE(batches.size(), 4u);
+    EXPECT_EQ(batches[0], firstBatch);
+    EXPECT_EQ(batches[1], firstBatch);
+    EXPECT_EQ(batches[2], firstBatch);
+    EXPECT_NE(batches[3], firstBatch);
+    // Every record once by id after dropping repeats, and all six there.
+    ASSERT_EQ(ids.size(), 6u);
+    EXPECT_EQ(ids.count(""), 0u);
+    int once = 0, thrice = 0;
+    for (const auto& [id, times] : ids) {
+        once += times == 1;
+        thrice += times == 3;
+    }
+    EXPECT_EQ(thrice, 3);  // a, b, c: the first batch went three times
+    EXPECT_EQ(once, 3);    // d, e, f
+    EXPECT_FALSE(std::filesystem::exists(engine::DataFile("analytics/queue.jsonl.batch")));
+}
+
+// Records are numbered over the whole install: both clients share the numbers, a later run goes on
+// from where the last one stopped, times have milliseconds, and the old members stay as they were.
+TEST(BatchUpload, RecordsAreNumberedOverTheInstallWithMillisecondTimes) {
+    TempDataDir dir;
+    struct Keep : engine::AnalyticsSink {
+        std::vector<engine::AnalyticsRecord> records;
+        void Deliver(const engine::AnalyticsRecord& r) override { records.push_back(r); }
+    };
+    auto kept = std::make_shared<Keep>();
+    {
+        engine::AnalyticsClient tallyo("tallyo", {kept}), metrics("metrics", {kept});
+        tallyo.Event("a", "1");
+        metrics.DesignEvent("b", 1);
+        tallyo.LevelStarted("3");
+    }
+    ASSERT_EQ(kept->records.size(), 3u);
+    const auto& r = kept->records;
+    const std::string install = r[0].id.substr(0, r[0].id.find('-'));
+    EXPECT_EQ(install.size(), 32u);
+    for (const auto& rec : r) {
+        EXPECT_EQ(rec.id, install + "-" + std::to_string(rec.seq));
+        EXPECT_GT(rec.ms, 1'600'000'000'000);
+        EXPECT_EQ(rec.timeMs, rec.ms / 1000 * 1000);
+    }
+    EXPECT_EQ(r[1].seq, r[0].seq + 1);
+    EXPECT_EQ(r[2].seq, r[1].seq + 1);
+    // The next run reads the numbering from the file and goes on past every number handed out.
+    engine::AnalyticsSequence nextRun(engine::DataFile("analytics/sequence.json"));
+    EXPECT_EQ(nextRun.InstallId(), install);
+    EXPECT_GT(nextRun.Next(), r[2].seq);
+    // Another install numbers under its own id.
+    engine::AnalyticsSequence elsewhere((dir.path / "elsewhere.json").string());
+    EXPECT_NE(elsewhere.InstallId(), install);
+    // The JSON form: the members a collector always read come first and unchanged, then the new ones.
+    auto j = nlohmann::ordered_json::parse(r[0].ToJson());
+    std::vector<std::string> keys;
+    for (auto& [k, v] : j.items()) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"t", "client", "kind", "name", "value", "id", "seq", "ms"}));
+    engine::AnalyticsRecord back;
+    ASSERT_TRUE(engine::AnalyticsRecord::FromJson(r[0].ToJson(), back));
+    EXPECT_EQ(back.id, r[0].id);
+    EXPECT_EQ(back.seq, r[0].seq);
+    EXPECT_EQ(back.ms, r[0].ms);
 }
 
 }  // namespace

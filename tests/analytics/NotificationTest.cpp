@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -164,6 +165,42 @@ TEST_F(NotificationTest, ReceivingAndClickingSendTheirAnalyticsEvents) {
     for (auto& [name, value] : AnalyticsManager::Instance()->sentEvents)
         if (name == "Notification") values.push_back(value);
     EXPECT_EQ(values, (std::vector<std::string>{"OnNotificationsReceived", "OnNotificationClicked"}));
+}
+
+// A long hour list: one write of the schedule for the whole call, each hour once, and only as many
+// pending as a phone keeps, the soonest; what was pending before and is later than those goes too.
+TEST_F(NotificationTest, ALongHourListIsOneWriteOfTheSoonestWithoutRepeats) {
+    std::string hours;
+    for (int h = 3000; h >= 1; --h) hours += std::to_string(h) + ",";
+    hours += "5,7,005,x,-2";  // repeats (005 is hour 5) and pieces that are no hours
+    const UserData none = {{"exe", "0"}};
+    Schedule(&none);  // the manager and its scheduler, nothing scheduled yet
+    auto* m = NotificationManager::Instance();
+    auto* scheduler = static_cast<engine::DesktopNotificationScheduler*>(m->Scheduler());
+    scheduler->ScheduleRepeating(clock + 30 * 86400, 86400, "Pelloria", "daily", 9999, {});
+    const int writesBefore = scheduler->Writes();
+    m->SetOneTimeNotification(hours);
+    EXPECT_EQ(scheduler->Writes(), writesBefore + 1);
+    auto pending = scheduler->Pending();
+    ASSERT_EQ(pending.size(), engine::NotificationScheduler::kMaxPending);
+    std::sort(pending.begin(), pending.end(), [](auto& a, auto& b) { return a.fireAt < b.fireAt; });
+    for (size_t i = 0; i < pending.size(); ++i) {
+        EXPECT_EQ(pending[i].id, int(i) + 1);
+        EXPECT_EQ(pending[i].fireAt, clock + std::int64_t(i + 1) * 3600);
+    }
+    // The file holds the same, and a restart reads it back.
+    engine::DesktopNotificationScheduler next(engine::DataFile("notifications.json"), [this] { return clock; });
+    ASSERT_TRUE(next.Initialize());
+    EXPECT_EQ(next.Pending().size(), engine::NotificationScheduler::kMaxPending);
+    EXPECT_LT(std::filesystem::file_size(engine::DataFile("notifications.json")), 16u * 1024);
+
+    // Scheduled again (the next start): ids replace their earlier notification, nothing doubles.
+    m->SetOneTimeNotification("2,1,2");
+    pending = scheduler->Pending();
+    EXPECT_EQ(pending.size(), engine::NotificationScheduler::kMaxPending);
+    std::set<int> ids;
+    for (auto& n : pending) ids.insert(n.id);
+    EXPECT_EQ(ids.size(), pending.size());
 }
 
 TEST(NotificationFile, ADamagedScheduleStartsEmptyAndKeepsGoodEntries) {

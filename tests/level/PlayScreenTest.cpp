@@ -353,12 +353,15 @@ TEST_F(PlayScreenTest, WinSequence) {
 }
 
 // A brick at the dead line: the aim stops at once, the continue offer opens 0.5 s later (once, however
-// many bricks report), and continuing clears that floor and the two above it.
+// many bricks report, in whatever order), and continuing clears the lowest floor that reached the line
+// and the two above it.
 TEST_F(PlayScreenTest, LossAndContinue) {
     DataStatistics::Instance()->StartBattle();
     SelectLevel(0, 8, "1;1;1;1;1;1;1;1;1,1;1;1;1;1;1;1;1;1,1;1;1;1;1;1;1;1;1,1;1;1;1;1;1;1;1;1",
                 "5;5;5;5;5;5;5;5;5,5;5;5;5;5;5;5;5;5,5;5;5;5;5;5;5;5;5,5;5;5;5;5;5;5;5;5", 3, 300);
     StartLevel();
+    const size_t levelEventsBefore = AnalyticsManager::Instance()->sentLevelEvents.size();
+    screen->ShowGameOver(2);
     screen->ShowGameOver(1);
     screen->ShowGameOver(2);
     EXPECT_TRUE(screen->mGameOver);
@@ -368,6 +371,10 @@ TEST_F(PlayScreenTest, LossAndContinue) {
     Seconds(0.4);
     ASSERT_TRUE(control->uiLevelContinue);
     EXPECT_EQ(screen->gameOverFloorIndex, 1);
+    // One loss for the analytics.
+    const auto& levelEvents = AnalyticsManager::Instance()->sentLevelEvents;
+    ASSERT_EQ(levelEvents.size(), levelEventsBefore + 1);
+    EXPECT_EQ(levelEvents.back().kind, "fail");
     // Props wait while the loss is pending.
     SetCoins(500);
     screen->BricksCutValueBuy();

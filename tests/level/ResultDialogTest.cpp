@@ -39,6 +39,8 @@
 #include "play/level/UILevelWin.h"
 #include "play/level/UIReviewItem.h"
 #include "play/level/UITipGameLevel.h"
+#include "services/ads/AdSdk.h"
+#include "services/selfpromo/SelfAdInterstitial.h"
 #include "services/analytics/AnalyticsManager.h"
 #include "shell/CurrentTopDialog.h"
 #include "shell/UIControl.h"
@@ -676,6 +678,50 @@ TEST_F(ResultDialogTest, Screenshots) {
     ctrl->ShowTipGameLevelManual(12, 2, (*lines)[12], 0, "");
     Settle();
     shot("result_preview.png");
+}
+
+// The cross-promotion icon of the options, pause, win and lose pop-ups asks for a campaign when its
+// pop-up has appeared (the pop-up calls it), once, and never by itself before.
+TEST_F(ResultDialogTest, EachPopupShowsItsGiftIconOnceItHasAppeared) {
+    StartLevel(3);
+    std::vector<int64_t> asked;  // frames at which an icon asked whether self-promotion is on
+    AdSdk::Instance()->SetCheckShowSelfAd([&] {
+        asked.push_back(eng.FrameCount());
+        return false;
+    });
+    struct Case {
+        const char* name;
+        std::function<UIFloatDialog*()> open;
+    };
+    const std::vector<Case> cases = {
+        {"options", [&] { ctrl->ShowOption(); return ctrl->uiOption.get(); }},
+        {"pause", [&] { ctrl->ShowPause(); return ctrl->uiPause.get(); }},
+        {"win", [&] {
+             screen->mBoard->mCurrentScore = 500;
+             screen->GameWin();
+             return ctrl->uiLevelWin.get();
+         }},
+        {"lose", [&] { ctrl->ShowLevelLose(); return ctrl->uiLevelLose.get(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        asked.clear();
+        UIFloatDialog* popup = c.open();
+        ASSERT_TRUE(popup);
+        ASSERT_TRUE(popup->node()->GetComponentInChildren<UIGiftIcon>()) << "the layout holds an icon";
+        int64_t appeared = -1;
+        Callback<> cb = popup->GetAfterShowCallback();
+        cb += [&] { appeared = eng.FrameCount(); };
+        popup->SetAfterShowCallback(cb);
+        Seconds(3);
+        ASSERT_NE(appeared, -1);
+        // Once, in the frame after the appearing ended (the pop-up's AfterShow).
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0], appeared + 1);
+        popup->Close(false);
+        Settle();
+    }
+    AdSdk::Instance()->SetCheckShowSelfAd(nullptr);
 }
 
 }  // namespace

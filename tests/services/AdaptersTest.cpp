@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/Audio.h"
 #include "services/ads/AdAdapters.h"
 #include "shell/Messenger.h"
+#include "shell/QZPlayerPrefs.h"
 
 namespace {
 
@@ -149,6 +151,42 @@ TEST_F(AdaptersTest, PlatformServiceSkipsSilentlyAndMutesAroundItsAds) {
     EXPECT_EQ(Count(AdBase::AdEvent::rewardvideo_finished), 1);
     EXPECT_FLOAT_EQ(audio.MasterVolume(), 0.8f);
 }
+
+// The platform's ad service gets the consent category "gdpr" before it starts: empty while the player
+// has not answered the consent question, the answer once there is one.
+struct ConsentRecordForTest {
+    bool firstShow = true;
+    bool agree = true;
+    static void DescribeRecord(RecordFields<ConsentRecordForTest>& r) {
+        r.Field("firstShow", &ConsentRecordForTest::firstShow);
+        r.Field("agree", &ConsentRecordForTest::agree);
+    }
+};
+struct ConsentCase {
+    const char* name;
+    std::optional<ConsentRecordForTest> stored;
+    std::map<std::string, std::string> expected;
+};
+class ConsentCategory : public AdaptersTest, public ::testing::WithParamInterface<ConsentCase> {};
+
+TEST_P(ConsentCategory, ReachesThePlatformServiceBeforeItStarts) {
+    if (GetParam().stored) ASSERT_TRUE(QZPlayerPrefs::Save("GDPRConfirm", *GetParam().stored));
+    Start(kPloverOnly);
+    ASSERT_NE(sdk->Adapter("plover"), nullptr);
+    TestAdNetwork* service = TestAdNetwork::Get("plover");
+    ASSERT_TRUE(service->IsInitialized());
+    const auto& metadata = service->Metadata();
+    ASSERT_EQ(metadata.count("gdpr"), 1u);
+    EXPECT_EQ(metadata.at("gdpr"), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ConsentCategory,
+                         ::testing::Values(ConsentCase{"NeverAsked", std::nullopt, {}},
+                                           ConsentCase{"NotAnsweredYet", ConsentRecordForTest{true, true}, {}},
+                                           ConsentCase{"Agreed", ConsentRecordForTest{false, true}, {{"consent", "true"}}},
+                                           ConsentCase{"Disagreed", ConsentRecordForTest{false, false},
+                                                       {{"consent", "false"}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Both instances of the first network run on its one client, each with its own units.
 TEST_F(AdaptersTest, FirstNetworkInstancesShareTheClientWithTheirOwnUnits) {

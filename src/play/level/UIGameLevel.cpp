@@ -265,13 +265,20 @@ void UIGameLevel::GameWin() {
 }
 
 void UIGameLevel::ShowGameOver(int overFloorIndex) {
-    // Several bricks of one floor reach the line together: one loss is handled.
-    if (mGameOver) return;
+    // Bricks of several floors can reach the line in one move, reported in any order: one loss is
+    // handled, and the continue clears from the lowest of them, so no brick stays past the line.
+    if (mGameOver) {
+        if (gameOverFloorIndex != -1) gameOverFloorIndex = std::min(gameOverFloorIndex, overFloorIndex);
+        else mLowestOverFloor = std::min(mLowestOverFloor, overFloorIndex);
+        return;
+    }
+    mLowestOverFloor = overFloorIndex;
     StartGameOver(overFloorIndex);
 }
 
 void UIGameLevel::GameOver(int overFloorIndex) {
-    gameOverFloorIndex = overFloorIndex;
+    gameOverFloorIndex = std::min(overFloorIndex, mLowestOverFloor);
+    mLowestOverFloor = std::numeric_limits<int>::max();
     if (gUIControl) gUIControl->ShowContinue();
     SendLevelProgress(LevelEvent::Fail, std::to_string(LevelNumber()));
 }

@@ -2,6 +2,7 @@
 // The level play screen: the shared play screen (play/UIGameBase.h) with the level board and shooter;
 // shows the stage, the score with its star bar, the remaining rows, the coin balance and the tools bar
 // with the four props, and runs the win and loss sequences into the result pop-ups.
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -138,5 +139,7 @@ private:
     void SendLevelEvent(const std::string& name);
 
     engine::TaskHandle mBannerCoroutine, mFirstStarCoroutine;
+    // The lowest floor reported at the dead line while the loss waits to be handled.
+    int mLowestOverFloor = std::numeric_limits<int>::max();
     engine::Ref<QZView> mPlayTestReturn;
 };

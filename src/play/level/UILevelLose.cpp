@@ -43,7 +43,10 @@ void UILevelLose::BeforeShow() {
         if (stars[i]) stars[i]->SetActive(true);
 }
 
-void UILevelLose::AfterShow() { mDialogButtonClickReady = true; }
+void UILevelLose::AfterShow() {
+    mDialogButtonClickReady = true;
+    if (uiGiftIcon) uiGiftIcon->ShowAdIcon();
+}
 
 void UILevelLose::Retry() {
     UIGameLevel* play = PlayScreen();

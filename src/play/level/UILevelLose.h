@@ -7,6 +7,7 @@
 #include "engine/Object.h"
 #include "engine/Registry.h"
 #include "engine/Text.h"
+#include "services/selfpromo/SelfAdInterstitial.h"
 #include "shell/UIFloatDialog.h"
 
 class UILevelLose : public UIFloatDialog {
@@ -16,6 +17,8 @@ public:
 
     engine::Ref<engine::Text> mLevelIdText, mCurrentScore;
     std::vector<engine::Ref<engine::Node>> stars;
+    // The cross-promotion icon, when the layout has one: shown once the dialog has appeared.
+    engine::Ref<UIGiftIcon> uiGiftIcon;
     // False until the dialog has appeared, and again once a button has left it.
     bool mDialogButtonClickReady = false;
 
@@ -34,6 +37,7 @@ public:
         t.Field("mLevelIdText", &UILevelLose::mLevelIdText);
         t.Field("mCurrentScore", &UILevelLose::mCurrentScore);
         t.Field("stars", &UILevelLose::stars);
+        t.Field("uiGiftIcon", &UILevelLose::uiGiftIcon);
         t.Handler("Retry", &UILevelLose::Retry);
         t.Handler("BackHome", &UILevelLose::BackHome);
         t.Handler("SkipLevel", &UILevelLose::SkipLevel);

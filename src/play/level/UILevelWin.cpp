@@ -67,6 +67,7 @@ void UILevelWin::AfterShow() {
     StartTask(StarAnimation());
     StartTask(ScoreCountUp());
     RateController::OfferAfterResult();
+    if (uiGiftIcon) uiGiftIcon->ShowAdIcon();
     if (auto* a = AnalyticsManager::Instance()) {
         char key[16];
         std::snprintf(key, sizeof key, "%04d", UIGameLevel::LevelNumber());

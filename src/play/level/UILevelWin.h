@@ -11,6 +11,7 @@
 #include "engine/Task.h"
 #include "engine/Text.h"
 #include "engine/TweenAnimation.h"
+#include "services/selfpromo/SelfAdInterstitial.h"
 #include "shell/UIFloatDialog.h"
 
 class UILevelWin : public UIFloatDialog {
@@ -40,6 +41,8 @@ public:
     engine::Ref<engine::TweenAnimation> mWatchAd;
     engine::Ref<engine::Node> mLockWatch;
     engine::Ref<engine::TweenAnimation> mBtnNextAnimation;
+    // The cross-promotion icon, when the layout has one: shown once the dialog has appeared.
+    engine::Ref<UIGiftIcon> uiGiftIcon;
 
     int modeLevelRewardTypeHalf = 0, modeLevelRewardValueHalf = 0;
     int modeLevelRewardTypeFull = 0, modeLevelRewardValueFull = 0;
@@ -78,6 +81,7 @@ public:
         t.Field("mWatchAd", &UILevelWin::mWatchAd);
         t.Field("mLockWatch", &UILevelWin::mLockWatch);
         t.Field("mBtnNextAnimation", &UILevelWin::mBtnNextAnimation);
+        t.Field("uiGiftIcon", &UILevelWin::uiGiftIcon);
         t.Handler("Next", &UILevelWin::Next);
         t.Handler("WatchVideo", &UILevelWin::WatchVideo);
     }

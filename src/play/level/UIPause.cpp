@@ -23,7 +23,9 @@ void UIPause::Awake() {
     if (setting && ToggleDrag) ToggleDrag->SetIsOnWithoutNotify(setting->GetGameDragMode());
 }
 
-void UIPause::AfterShow() {}
+void UIPause::AfterShow() {
+    if (uiGiftIcon) uiGiftIcon->ShowAdIcon();
+}
 
 void UIPause::FinishCurrentGame() {
     if (GameScreen* screen = UIControl::CurrentGameScreen()) screen->SetFinishedGame();

@@ -6,6 +6,7 @@
 #include "engine/Registry.h"
 #include "engine/Text.h"
 #include "engine/Toggle.h"
+#include "services/selfpromo/SelfAdInterstitial.h"
 #include "shell/UIFloatDialog.h"
 
 class UIPause : public UIFloatDialog {
@@ -15,6 +16,8 @@ public:
     engine::Ref<engine::Toggle> ToggleMusic, ToggleDrag;
     engine::Ref<engine::Text> mTitle;
     engine::Ref<engine::Button> mContinueBtn;
+    // The cross-promotion icon, when the layout has one: shown once the pop-up has appeared.
+    engine::Ref<UIGiftIcon> uiGiftIcon;
 
     void Awake() override;
     void AfterShow() override;
@@ -36,6 +39,7 @@ public:
         t.Field("ToggleDrag", &UIPause::ToggleDrag);
         t.Field("mTitle", &UIPause::mTitle);
         t.Field("mContinueBtn", &UIPause::mContinueBtn);
+        t.Field("uiGiftIcon", &UIPause::uiGiftIcon);
         t.Handler("ContinueGame", &UIPause::ContinueGame);
         t.Handler("Retry", &UIPause::Retry);
         t.Handler("BackHome", &UIPause::BackHome);

@@ -2,6 +2,7 @@
 
 #include "engine/Audio.h"
 #include "engine/Platform.h"
+#include "shell/QZPlayerPrefs.h"
 
 namespace {
 // After a failure or a shown ad, the networks load the next one in their own way per platform: the
@@ -136,6 +137,26 @@ void AdOsprey::OnNetworkEvent(AdFormat format, const AdNetworkEvent& e) {
 
 // ---------------------------------------------------------------- the platform's own ads
 
+namespace {
+// The service library's consent record (the game's consent store writes the same text).
+struct ConsentRecord {
+    bool firstShow = true;
+    bool agree = true;
+    static void DescribeRecord(RecordFields<ConsentRecord>& r) {
+        r.Field("firstShow", &ConsentRecord::firstShow);
+        r.Field("agree", &ConsentRecord::agree);
+    }
+};
+
+// The consent category's entries: the player's answer once there is one. Before the player has
+// answered nothing is claimed either way.
+std::map<std::string, std::string> ConsentMetadata() {
+    const auto record = QZPlayerPrefs::Load<ConsentRecord>("GDPRConfirm");
+    if (!record || record->firstShow) return {};
+    return {{"consent", record->agree ? "true" : "false"}};
+}
+}  // namespace
+
 void AdPlover::OnInit() {
     AdNetworkClient* client = Client();
     if (!client) {
@@ -143,7 +164,8 @@ void AdPlover::OnInit() {
     } else if (client->IsInitialized()) {
         DebugLog("the ad service is already initialised");
     } else {
-        // A consent category "gdpr" with no values, then the service with test mode off.
+        // The consent category "gdpr", then the service with test mode off.
+        client->SetMetadata("gdpr", ConsentMetadata());
         client->Initialize(appKey);
     }
     AdBase::OnInit();

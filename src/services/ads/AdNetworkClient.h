@@ -11,6 +11,7 @@
 // Events come on the main thread, never inside the call that caused them. Destroying an ad object
 // drops whatever it still had on screen or in flight; no event follows.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -68,4 +69,7 @@ public:
     // Ads play without sound from now on.
     virtual void SetMuted(bool muted) = 0;
     virtual void AddTestDevice(const std::string& deviceId) = 0;
+    // A metadata category with its entries (the consent category "gdpr", for one), given before
+    // Initialize; a later call for the same category replaces it. Clients without metadata ignore it.
+    virtual void SetMetadata(const std::string& category, const std::map<std::string, std::string>& values) {}
 };

@@ -46,6 +46,11 @@ public:
     bool Muted() const { return muted_; }
     void AddTestDevice(const std::string& deviceId) override { testDevices_.push_back(deviceId); }
     const std::vector<std::string>& TestDevices() const { return testDevices_; }
+    void SetMetadata(const std::string& category, const std::map<std::string, std::string>& values) override {
+        metadata_[category] = values;
+    }
+    // The metadata categories given so far, by name.
+    const std::map<std::string, std::map<std::string, std::string>>& Metadata() const { return metadata_; }
 
     // Loads started and failed so far (every format).
     int LoadCount() const { return loads_; }
@@ -61,6 +66,7 @@ private:
     bool initialized_ = false;
     bool muted_ = false;
     std::vector<std::string> testDevices_;
+    std::map<std::string, std::map<std::string, std::string>> metadata_;
     int loads_ = 0, failed_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <ctime>
+#include <set>
 #include <vector>
 
 #include "engine/Log.h"
@@ -87,11 +88,18 @@ void NotificationManager::SetOneTimeNotification(std::string timeSpan, const Use
     if (!mScheduler) return;
     if (timeSpan.empty()) timeSpan = notificationStr;
     const std::string text = PickText();
+    // One batch for the whole list: one write of the schedule, each hour once; the scheduler keeps the
+    // soonest it can hold.
+    std::vector<engine::OneTimeNotification> batch;
+    std::set<long long> seen;
     for (const std::string& piece : Utils::Split(timeSpan, ',')) {
         long long hours = 0;
         if (!WholeNumber(piece, hours) || hours < 0 || hours > 24LL * 365 * 10) continue;
-        mScheduler->ScheduleOneTime(hours * 3600, kTitle, text, int(hours), userData);
+        if (!seen.insert(hours).second) continue;
+        batch.push_back({.secondsFromNow = hours * 3600, .title = kTitle, .text = text, .id = int(hours),
+                         .userData = userData});
     }
+    if (!batch.empty()) mScheduler->ScheduleOneTime(batch);
     mScheduled = true;
 }
 

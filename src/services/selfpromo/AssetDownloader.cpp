@@ -3,13 +3,16 @@
 #include <SDL_image.h>
 #include <openssl/evp.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <system_error>
 
 #include "engine/DataDir.h"
 #include "engine/Http.h"
 #include "engine/Log.h"
+#include "services/selfpromo/PictureCheck.h"
 
 namespace fs = std::filesystem;
 
@@ -107,9 +110,18 @@ engine::Task AssetDownloader::Runner() {
         if (failure.empty()) {
             if (task->isContent) {
                 result = r.body;
-            } else if (!DecodesAsPicture(r.body)) {
-                failure = "the answer is not a picture";
+            } else if (std::string why; !PictureCheck::Acceptable(r.body, &why)) {
+                // Measured by its header, before anything decodes it; the same bytes would come again.
+                failure = "the picture is refused: " + why;
+                task->retry = 0;
             } else {
+                // Decoded once on a worker thread (never in a frame) to make sure it is a picture.
+                std::future<bool> decodes = std::async(std::launch::async, [&body = r.body] { return DecodesAsPicture(body); });
+                while (decodes.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+                    co_await engine::NextFrame();
+                if (!decodes.get()) failure = "the answer is not a picture";
+            }
+            if (failure.empty() && !task->isContent) {
                 // Written beside and renamed: a half-written file never looks cached.
                 const std::string path = CacheFilePath(task->url);
                 std::error_code ec;

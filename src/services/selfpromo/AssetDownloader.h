@@ -60,7 +60,8 @@ public:
     // 32 lowercase hexadecimal digits of the MD5 of the address's bytes.
     static std::string HashKey(const std::string& url);
     static std::string CacheFilePath(const std::string& url);
-    // True when the bytes decode as a picture (PNG, JPEG, ...).
+    // True when the bytes decode as a picture (PNG, JPEG, ...). Decodes: call it off the main thread,
+    // after PictureCheck::Acceptable.
     static bool DecodesAsPicture(const std::string& bytes);
 
 private:

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -10,6 +12,7 @@
 #include "engine/Random.h"
 #include "services/Utils.h"
 #include "services/selfpromo/AssetDownloader.h"
+#include "services/selfpromo/PictureCheck.h"
 #include "shell/Messenger.h"
 
 namespace {
@@ -47,6 +50,20 @@ std::string ServerOf(const std::string& url) {
     if (scheme == std::string::npos) return {};
     const auto path = url.find('/', scheme + 3);
     return path == std::string::npos ? url : url.substr(0, path);
+}
+
+// Cache files are pictures of at most AssetDownloader::kMaxFileBytes; only their header is looked at.
+bool AcceptableCachedPicture(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string head(size_t(AssetDownloader::kMaxFileBytes), '\0');
+    in.read(head.data(), std::streamsize(head.size()));
+    head.resize(size_t(std::max<std::streamsize>(0, in.gcount())));
+    std::string why;
+    if (PictureCheck::Acceptable(head, &why)) return true;
+    engine::LogWarning("SelfAd: a cached picture is refused and removed: " + why);
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    return false;
 }
 
 }  // namespace
@@ -115,9 +132,12 @@ void SelfAdAsset::FetchPicture() {
     auto* downloader = AssetDownloader::Instance();
     if (!downloader) return;
     if (const std::string cached = downloader->GetCachedAssetFilePath(assetUrl); !cached.empty()) {
-        isLoaded = true;
-        assetUrl = cached;
-        return;
+        // A file kept before pictures were measured may be one too large to show: it goes.
+        if (AcceptableCachedPicture(cached)) {
+            isLoaded = true;
+            assetUrl = cached;
+            return;
+        }
     }
     // The asset may be dropped before its download ends: hold it through a weak reference.
     std::weak_ptr<SelfAdAsset> weak = weak_from_this();

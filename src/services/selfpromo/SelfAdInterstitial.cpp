@@ -128,13 +128,6 @@ void UIGiftIcon::Awake() {
         });
 }
 
-void UIGiftIcon::Start() { StartTask(DelayedShow()); }
-
-engine::Task UIGiftIcon::DelayedShow() {
-    co_await engine::WaitRealSeconds(showDelay);
-    ShowAdIcon();
-}
-
 void UIGiftIcon::HideIcon() { SetShown(uiGiftGo, false); }
 
 void UIGiftIcon::ShowAdIcon() {

@@ -75,7 +75,7 @@ public:
 };
 
 // The small promotion icon some pop-ups hold: the next recommended campaign's icon, which opens that
-// campaign as an interstitial. It shows itself once its pop-up has appeared.
+// campaign as an interstitial. The pop-up that holds it calls ShowAdIcon once it has appeared.
 class UIGiftIcon : public engine::Component {
 public:
     engine::Ref<engine::Node> uiGiftGo;
@@ -83,12 +83,9 @@ public:
     engine::Ref<engine::Button> uiGiftBtn;
     bool oneTime = false;
     float refreshSeconds = 0;
-    // Seconds after creation before it asks for a campaign (the pop-up's appearing animation).
-    float showDelay = 0.35f;
     std::shared_ptr<SelfAdCampaign> currentCampaign;
 
     void Awake() override;
-    void Start() override;
     void ShowAdIcon();
     void HideIcon();
     void OnAdIconClick();
@@ -99,10 +96,6 @@ public:
         t.Field("uiGiftBtn", &UIGiftIcon::uiGiftBtn);
         t.Field("oneTime", &UIGiftIcon::oneTime);
         t.Field("refreshSeconds", &UIGiftIcon::refreshSeconds);
-        t.Field("showDelay", &UIGiftIcon::showDelay);
         t.Handler("OnAdIconClick", &UIGiftIcon::OnAdIconClick);
     }
-
-private:
-    engine::Task DelayedShow();
 };
