@@ -11,6 +11,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -20,7 +21,10 @@
 #include <thread>
 
 #include "../shell/TempDataDir.h"
+#include "data/DataConfig.h"
 #include "data/DataLogin.h"
+#include "data/DataProgress.h"
+#include "data/DataProps.h"
 #include "data/DataTheme.h"
 #include "data/DataUser.h"
 #include "data/Payments.h"
@@ -31,6 +35,7 @@
 #include "menus/UITipDailyLogin.h"
 #include "play/endless/UIEndlessLose.h"
 #include "play/endless/UIGameEndless.h"
+#include "play/level/UILevelWin.h"
 #include "shell/SaveRecords.h"
 
 namespace {
@@ -48,6 +53,7 @@ struct Kind {
     std::vector<std::pair<std::string, std::string>> seed;  // records before the first child
     std::function<void()> buyForever;                       // the child, after setup
     std::function<Outcome(engine::PrefStore&, int& bought)> check;
+    int freshProfileAfter = INT_MAX;  // purchases after which the parent starts a fresh profile
 };
 
 template <class T>
@@ -188,6 +194,66 @@ Outcome CheckEndless(engine::PrefStore& store, int& bought, int price) {
     return ByDifference((long long)(balls - 1) * price, kPurse - coins);
 }
 
+// ---- level wins: the pack's progress and the block rewards of its 10th and 20th levels
+
+constexpr int kPacks = 10, kPackLevels = 100;
+// Past this many won levels the parent starts the profile again (the children would run out of levels).
+constexpr int kWinsBeforeAFreshProfile = 900;
+
+int LeadingRun(const DataGameMode& pack) {
+    int n = 0;
+    while (n < int(pack.mode_levels.size()) && pack.mode_levels[size_t(n)].level_state == Define::isFinish)
+        ++n;
+    return n;
+}
+
+void WinLevelsForever() {
+    DataProgress& progress = *DataProgress::Instance();
+    for (;;) {
+        int pack = 0;
+        while (pack < kPacks - 1 && progress.GetGameModeLevelCompleteProgress(pack) >= kPackLevels) ++pack;
+        const int level = progress.GetGameModeLevelCompleteProgress(pack);
+        if (level >= kPackLevels) continue;  // all won: the parent starts a fresh profile
+        UILevelWin::RecordWin(pack, level, 3, 100, true);
+    }
+}
+
+// The reward table, read once in the parent (outside any child).
+std::vector<DataLevelGift> gGifts;
+
+Outcome CheckWins(engine::PrefStore& store, int& bought) {
+    const auto packs = Read<std::vector<DataGameMode>>(store, DataProgress::DataGameModesName);
+    const auto props = Read<PropLevelBallData>(store, DataProps::PropLevelBallDataname);
+    const int coins = Read<UserData>(store, DataUser::UserDataName).coins;
+    const std::vector<int> themes = Read<std::vector<int>>(store, DataTheme::DataThemeName);
+    // What the leading runs have earned: coins, the four props, skins.
+    long long earned[6] = {};
+    std::vector<int> skins;
+    bought = 0;
+    for (size_t p = 0; p < packs.size(); ++p) {
+        const int run = LeadingRun(packs[p]);
+        bought += run;
+        for (int k = 1; k <= run; ++k) {
+            if (k % 20 != 10 && k % 20 != 0) continue;
+            const DataLevelGift& g = gGifts[p * 5 + size_t(k % 20 == 10 ? k / 20 : k / 20 - 1)];
+            const int type = k % 20 == 10 ? g.mTypeHalf : g.mTypeFull;
+            const int value = k % 20 == 10 ? g.mValueHalf : g.mValueFull;
+            if (type == UILevelWin::kSkinReward)
+                skins.push_back(value);
+            else
+                earned[type] += type == 0 ? value : 1;
+        }
+    }
+    long long owned = 0;
+    for (int s : skins) owned += size_t(s) < themes.size() && themes[size_t(s)] != DataTheme::Locked;
+    const long long got[6] = {coins, props.cutValue, props.cutRow, props.addBall, props.doubleLife, owned};
+    earned[5] = (long long)skins.size();
+    Outcome o = Outcome::Consistent;
+    for (int i = 0; i < 6; ++i)
+        if (const Outcome d = ByDifference(got[i], earned[i]); d != Outcome::Consistent) o = d;
+    return o;
+}
+
 std::vector<std::pair<std::string, std::string>> Purse() {
     return {{DataUser::UserDataName,
              R"({"coins":)" + std::to_string(kPurse) + R"(,"timeToGetFreeGift":14400,"lastDateTime":-1})"}};
@@ -209,6 +275,7 @@ std::vector<Kind> Kinds() {
          [](engine::PrefStore& s, int& b) { return CheckEndless(s, b, UIEndlessLose::kContinuePrice); }},
         {"endless prop", Purse(), [] { BuyEndlessForever(UIGameEndless::kCutValuePrice); },
          [](engine::PrefStore& s, int& b) { return CheckEndless(s, b, UIGameEndless::kCutValuePrice); }},
+        {"level win reward", {}, WinLevelsForever, CheckWins, kWinsBeforeAFreshProfile},
     };
 }
 
@@ -217,6 +284,11 @@ class PurchaseKillTest : public ::testing::TestWithParam<size_t> {};
 TEST_P(PurchaseKillTest, NeitherTornNorDoubledAfterKillsAtRandomMoments) {
     const Kind kind = Kinds()[GetParam()];
     TempDataDir dir;
+    if (gGifts.empty()) {
+        engine::Engine eng;
+        for (int row = 0; row < kPacks * 5; ++row)
+            gGifts.push_back(DataConfig::Instance()->GetlevelGift(row / 5, row % 5));
+    }
     const std::string file = (dir.path / engine::PrefStore::kFileName).string();
     {
         engine::PrefStore seed;
@@ -241,9 +313,14 @@ TEST_P(PurchaseKillTest, NeitherTornNorDoubledAfterKillsAtRandomMoments) {
             if (auto last = engine::PrefStore::Instance().Get(DataLogin::SevenDaysLoginDayName))
                 if (auto day = RecordFromText<SevenDaysLoginDay>(*last); day && day->lastLoginDay >= 0)
                     engine::WallClock::Set(NoonOf(day->lastLoginDay));
+            // Every store the purchase touches is up before it starts.
             DataUser::Instance();
             DataTheme::Instance();
             DataLogin::Instance();
+            if (kind.freshProfileAfter != INT_MAX) {
+                DataProps::Instance();
+                DataProgress::Instance();
+            }
             const char go = 1;
             if (write(ready[1], &go, 1) != 1) _exit(2);
             kind.buyForever();
@@ -270,7 +347,8 @@ TEST_P(PurchaseKillTest, NeitherTornNorDoubledAfterKillsAtRandomMoments) {
         bought = std::max(bought, now);
         store.Close();
         // A broken profile is mended before the next child goes on from it, so every kill counts once.
-        if (o != Outcome::Consistent) {
+        // So is one whose children would run out of things to buy.
+        if (o != Outcome::Consistent || now >= kind.freshProfileAfter) {
             std::error_code ec;
             for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix, ec);
             engine::PrefStore seed;
