@@ -5,6 +5,7 @@
 #include "data/StoreRecords.h"
 #include "engine/Log.h"
 #include "engine/WallClock.h"
+#include "shell/SaveRecords.h"
 
 namespace {
 int Today() { return static_cast<int>(engine::WallClock::LocalDayNumber(engine::WallClock::Now())); }
@@ -23,11 +24,10 @@ void DataLogin::Awake() {
     }
     const int today = Today();
     if (mDay.lastLoginDay > today) {
-        // A login counted in the future (a clock set forward, then back): today counts as that day,
-        // so its reward is not paid a second time.
-        engine::LogWarning("SevenDaysLogin: last login lies in the future; counted as today");
-        mDay.lastLoginDay = today;
-        mData.currentLoginDate = TodayDayOfMonth();
+        // A login counted in the future (a clock set forward, then back) stays where it is: no day is
+        // counted until the clock has passed it, so going back and forward again pays nothing twice.
+        engine::LogWarning(
+            "SevenDaysLogin: last login lies in the future; no login day until the clock passes it");
     } else if (mDay.lastLoginDay < -1) {
         mDay.lastLoginDay = -1;
     }
@@ -35,6 +35,8 @@ void DataLogin::Awake() {
 }
 
 void DataLogin::Save() {
+    // The day of the month and the full date describe one login: they land together.
+    RecordBatch batch;
     SaveStoreRecord(SevenDaysLoginName, mData);
     SaveStoreRecord(SevenDaysLoginDayName, mDay);
 }

@@ -70,11 +70,11 @@ int DataUser::GetTimeGetGift(int currentDateTime) {
         mUserData.timeToGetFreeGift = std::clamp(mUserData.timeToGetFreeGift, 0, FreeGiftWait);
     }
     if (mUserData.lastDateTime != -1 && currentDateTime < mUserData.lastDateTime) {
-        // The clock was moved back (or the record holds a mark in the future): no time has passed.
+        // The clock was moved back (or the record holds a mark in the future): no time has passed, and
+        // the mark stays where it is, so the time up to it is not counted again once the clock is put
+        // forward. The wait goes on when the clock passes the mark.
         engine::LogWarning("UserData: the free-gift mark lies in the future; no waiting time counted");
-        mUserData.lastDateTime = currentDateTime;
-    }
-    if (mUserData.lastDateTime == -1) {
+    } else if (mUserData.lastDateTime == -1) {
         mUserData.lastDateTime = currentDateTime;
     } else {
         const std::int64_t elapsed = std::int64_t{currentDateTime} - mUserData.lastDateTime;

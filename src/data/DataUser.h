@@ -68,8 +68,8 @@ public:
     void ReduceUserCoins(int num);
 
     // Advances the free-gift timer to `currentDateTime` (whole seconds) and returns the seconds still to
-    // wait; 0 or less means the gift is ready (the timer then stops). A clock that moved back counts no
-    // time, and the wait never exceeds FreeGiftWait.
+    // wait; 0 or less means the gift is ready (the timer then stops). A clock behind the last check
+    // counts no time and keeps that check's mark, and the wait never exceeds FreeGiftWait.
     int GetTimeGetGift(int currentDateTime);
     void SetTimeGetGift(int time);
     void ResetTimeGetGift();

@@ -26,6 +26,9 @@ std::vector<std::string> LevelRowProblems(const DataLevel& level) {
         problems.push_back("type grid: " + error);
     } else if (types->empty()) {
         problems.push_back("type grid has no row");
+    } else if (types->size() > kMaxLevelRows) {
+        problems.push_back("type grid has " + std::to_string(types->size()) + " rows, more than the " +
+                           std::to_string(kMaxLevelRows) + " a level may have");
     } else {
         for (size_t r = 0; r < types->size(); ++r) {
             const auto& row = (*types)[r];

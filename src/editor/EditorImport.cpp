@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 
 #include "data/DataCsvReader.h"
+#include "data/LevelValidation.h"
 #include "editor/EditorLevelText.h"
 
 namespace fs = std::filesystem;
@@ -90,6 +92,19 @@ std::optional<EditorLevel> ReadLevel(const TextFile& config, const TextFile& typ
     level.type = tl.text;
     level.value = vl.text;
     level.color = editor_text::PlainColourLine(int(typeGrid->size()));
+
+    // The catalogue row it becomes must pass the database build's own checks (the same function).
+    const DataLevel row(f[0] - 1, 0, maxValue, f[1], f[2], level.type, level.value, level.color);
+    const std::string name = "level " + std::to_string(f[0]) + ": ";
+    for (const std::string& p : LevelRowProblems(row)) {
+        if (p.rfind("type grid", 0) == 0)
+            problems.push_back(Where(types, tl.line) + name + p);
+        else if (p.rfind("value grid", 0) == 0)
+            problems.push_back(Where(values, vl.line) + name + p);
+        else
+            problems.push_back(Where(config, cl.line) + name + p);
+    }
+    if (problems.size() != before) return std::nullopt;
     return level;
 }
 
@@ -164,9 +179,17 @@ EditorImportResult ImportEditorLevels(const fs::path& editorDir, const fs::path&
 
     std::vector<std::vector<std::string>> texts;
     for (const auto& t : targets) texts.push_back(Texts(*t));
+    std::map<int, int> lineOfNumber;  // level number -> configuration line that wrote it
     for (size_t i = 0; i < editorCount; ++i) {
         std::optional<EditorLevel> level = ReadLevel(*config, *types, *values, i, problems);
         if (!level) continue;
+        // Two lines for one level: which was meant is not for us to guess.
+        const int line = config->lines[i].line;
+        if (auto [it, fresh] = lineOfNumber.emplace(level->number, line); !fresh) {
+            problems.push_back(Where(*config, line) + "level " + std::to_string(level->number) +
+                               " is written twice (also at line " + std::to_string(it->second) + ")");
+            continue;
+        }
         const size_t count = texts[0].size();
         const size_t at = size_t(level->number) - 1;
         if (level->number > kCatalogueLevels) {

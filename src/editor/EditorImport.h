@@ -25,8 +25,9 @@ struct EditorImportResult {
 };
 
 // Everything is checked before anything is written: any problem (an editor line that does not read as a
-// level, files of different lengths, a level number that would leave a gap) leaves the level texts as
-// they were.
+// level, a level the database build would refuse, one level number on two lines, files of different
+// lengths, a level number that would leave a gap) leaves the level texts as they were. The texts are
+// written through temporary files renamed over them.
 EditorImportResult ImportEditorLevels(const std::filesystem::path& editorDir, const std::filesystem::path& levelDir,
                                       const EditorImportNames& names = {});
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "data/LevelValidation.h"
 #include "editor/UIEditBrickElementItem.h"
 #include "editor/UIEditToolElementItem.h"
 #include "editor/WriteCSV.h"
@@ -233,6 +234,24 @@ void UIEdit::WriteCsv() {
     }
     const std::optional<int> balls = ReadBallCount();
     if (!balls) return;
+    // A grid without a brick has no score to reach: no level at all.
+    if (mCurrentLevelBricks.empty()) {
+        ShowMessage("An empty grid cannot be saved as a level: paint at least one brick.");
+        return;
+    }
+    // Only what the level catalogue can build is written: the database build's own checks.
+    {
+        std::vector<editor_text::Cell> cells = CurrentCells();
+        for (auto& c : cells) c.type = editor_text::WrittenCode(c.type);
+        const DataLevel row = editor_text::PlayRecord(mCurrentLevelId, *balls, HighestScore(),
+                                                      editor_text::WriteGridLines(cells), cells);
+        const std::vector<std::string> problems = LevelRowProblems(row);
+        if (!problems.empty()) {
+            ShowMessage("Level " + std::to_string(mCurrentLevelId) + " was not saved: " + problems.front() +
+                        ".");
+            return;
+        }
+    }
 
     // 2 and 3.
     for (auto& cell : mBrickElementItems)

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "engine/DataDir.h"
 #include "engine/Log.h"
@@ -130,7 +131,10 @@ bool PrefStore::IsPersistent() const {
 
 void PrefStore::Close() {
     std::lock_guard lock(mMutex);
+    // A batch still open is given up with the connection: none of its writes land.
+    ClearBatchLocked();
     CloseLocked();
+    mCommits = 0;
 }
 
 void PrefStore::CloseLocked() {
@@ -243,7 +247,9 @@ bool PrefStore::OpenInMemory() {
 
 bool PrefStore::Open(const std::string& path) {
     std::lock_guard lock(mMutex);
+    ClearBatchLocked();
     CloseLocked();
+    mCommits = 0;
     mPath = path;
     std::string problem;
     bool damaged = false;
@@ -366,53 +372,138 @@ std::string PrefStore::GetString(std::string_view key, std::string_view defaultV
 
 bool PrefStore::HasKey(std::string_view key) { return Get(key).has_value(); }
 
-bool PrefStore::SetString(std::string_view key, std::string_view value) {
-    std::lock_guard lock(mMutex);
+int PrefStore::WriteLocked(const Write& w) {
+    sqlite3_stmt* stmt = w.all ? mDeleteAll : w.value ? mSet : mDelete;
+    StmtReset reset{stmt};
+    if (!w.all) BindText(stmt, 1, w.key);
+    if (w.value) BindText(stmt, 2, *w.value);
+    return sqlite3_step(stmt);
+}
+
+bool PrefStore::ApplyLocked(Write w, const char* what) {
     if (!mDb) {
-        LogError("PrefStore: writing '" + std::string(key) + "' to a closed store");
+        LogError(std::string("PrefStore: ") + what + " in a closed store");
         return false;
     }
-    if (mFallback) TryWriteBack();
-    {
-        StmtReset reset{mSet};
-        BindText(mSet, 1, key);
-        BindText(mSet, 2, value);
-        const int rc = sqlite3_step(mSet);
-        if (rc == SQLITE_DONE) return true;
+    // Going back to the file waits for the end of a batch: its transaction lives where it began.
+    if (mFallback && mBatchDepth == 0) TryWriteBack();
+    int rc = WriteLocked(w);
+    if (rc != SQLITE_DONE) {
         if (mInMemory || !IsWriteFailure(rc)) {
-            LogError(std::string("PrefStore: writing a value failed: ") + sqlite3_errmsg(mDb));
+            LogError(std::string("PrefStore: ") + what + " failed: " + sqlite3_errmsg(mDb));
+            return false;
+        }
+        // The file stopped taking writes (disk full, folder made read-only): on in memory, this write too.
+        const std::string why = sqlite3_errmsg(mDb);
+        const bool moved = mBatchDepth > 0 ? FallBackInBatch(why) : FallBackToMemory(why);
+        if (!moved || (rc = WriteLocked(w)) != SQLITE_DONE) {
+            LogError(std::string("PrefStore: ") + what +
+                     " failed: " + (mDb ? sqlite3_errmsg(mDb) : why.c_str()));
             return false;
         }
     }
-    // The file stopped taking writes (disk full, folder made read-only): on in memory, this write too.
-    if (!FallBackToMemory(sqlite3_errmsg(mDb))) {
-        LogError(std::string("PrefStore: writing a value failed: ") + sqlite3_errmsg(mDb));
-        return false;
-    }
-    StmtReset reset{mSet};
-    BindText(mSet, 1, key);
-    BindText(mSet, 2, value);
-    return Step(mSet, "writing a value");
+    if (mBatchDepth > 0 && mBatchTxn)
+        mBatchWrites.push_back(std::move(w));
+    else
+        ++mCommits;
+    return true;
+}
+
+bool PrefStore::SetString(std::string_view key, std::string_view value) {
+    std::lock_guard lock(mMutex);
+    return ApplyLocked({std::string(key), std::string(value)}, "writing a value");
 }
 
 bool PrefStore::DeleteKey(std::string_view key) {
     std::lock_guard lock(mMutex);
-    if (!mDb) return false;
-    StmtReset reset{mDelete};
-    BindText(mDelete, 1, key);
-    return Step(mDelete, "deleting a key");
+    return ApplyLocked({std::string(key), std::nullopt}, "deleting a key");
 }
 
 bool PrefStore::DeleteAll() {
     std::lock_guard lock(mMutex);
+    return ApplyLocked({std::string(), std::nullopt, true}, "deleting all keys");
+}
+
+bool PrefStore::FallBackInBatch(const std::string& why) {
+    // What the file holds is the state before the batch; the batch's writes so far go on in memory.
+    if (mDb && !sqlite3_get_autocommit(mDb)) ExecSimple(mDb, "ROLLBACK");
+    if (!FallBackToMemory(why)) return false;
+    if (ExecSimple(mDb, "BEGIN") != SQLITE_OK) return false;
+    for (const Write& w : mBatchWrites)
+        if (WriteLocked(w) != SQLITE_DONE) return false;
+    return true;
+}
+
+void PrefStore::ClearBatchLocked() {
+    mBatchDepth = 0;
+    mBatchTxn = false;
+    mBatchWrites.clear();
+}
+
+bool PrefStore::BeginBatch() {
+    std::lock_guard lock(mMutex);
+    if (mBatchDepth++ > 0) return true;
+    mBatchWrites.clear();
+    mBatchTxn = false;
     if (!mDb) return false;
-    StmtReset reset{mDeleteAll};
-    return Step(mDeleteAll, "deleting all keys");
+    if (mFallback) TryWriteBack();
+    int rc = ExecSimple(mDb, "BEGIN IMMEDIATE");
+    if (rc != SQLITE_OK && !mInMemory && IsWriteFailure(rc) && FallBackToMemory(sqlite3_errmsg(mDb)))
+        rc = ExecSimple(mDb, "BEGIN IMMEDIATE");
+    mBatchTxn = rc == SQLITE_OK;
+    // Without a transaction each write of the batch still commits on its own.
+    if (!mBatchTxn) LogError(std::string("PrefStore: starting a batch failed: ") + sqlite3_errmsg(mDb));
+    return mBatchTxn;
+}
+
+bool PrefStore::EndBatch() {
+    std::lock_guard lock(mMutex);
+    if (mBatchDepth == 0) return false;
+    if (--mBatchDepth > 0) return true;
+    if (!mBatchTxn || !mDb) {
+        ClearBatchLocked();
+        return false;
+    }
+    int rc = ExecSimple(mDb, "COMMIT");
+    if (rc != SQLITE_OK && !mInMemory && IsWriteFailure(rc)) {
+        const std::string why = sqlite3_errmsg(mDb);
+        if (FallBackInBatch(why)) rc = ExecSimple(mDb, "COMMIT");
+    }
+    const bool ok = rc == SQLITE_OK;
+    if (ok) {
+        ++mCommits;
+    } else {
+        LogError(std::string("PrefStore: committing a batch failed: ") +
+                 (mDb ? sqlite3_errmsg(mDb) : "closed"));
+        if (mDb && !sqlite3_get_autocommit(mDb)) ExecSimple(mDb, "ROLLBACK");
+    }
+    ClearBatchLocked();
+    return ok;
+}
+
+bool PrefStore::InBatch() const {
+    std::lock_guard lock(mMutex);
+    return mBatchDepth > 0;
+}
+
+uint64_t PrefStore::Commits() const {
+    std::lock_guard lock(mMutex);
+    return mCommits;
+}
+
+PrefStore::Batch::Batch(PrefStore& store) : mStore(&store) { store.BeginBatch(); }
+
+PrefStore::Batch::~Batch() { Commit(); }
+
+bool PrefStore::Batch::Commit() {
+    if (!mStore) return true;
+    PrefStore* store = std::exchange(mStore, nullptr);
+    return store->EndBatch();
 }
 
 bool PrefStore::Save() {
     std::lock_guard lock(mMutex);
-    return mDb != nullptr && sqlite3_get_autocommit(mDb) != 0;
+    return mDb != nullptr && (mBatchDepth > 0 || sqlite3_get_autocommit(mDb) != 0);
 }
 
 }  // namespace engine

@@ -42,20 +42,20 @@ void FreeGift::StartShowTime() {
 
 engine::Task FreeGift::CountDown(int remaining) {
     while (true) {
-        remaining -= 1;
-        if (auto* user = DataUser::Instance()) {
-            // The profile measures the calendar time since the last step: about a second while the
-            // screen runs, more when the game was in the background or the clock jumped ahead (a clock
-            // moved back counts nothing). The larger of the two takes effect.
-            remaining = std::min(remaining, user->GetTimeGetGift(DataUser::GiftClockNow()));
-        }
+        // The count shown runs one second ahead of the profile, as the first step takes a second off at
+        // once. Only the profile counts time, from the calendar clock: about a second a step, more when
+        // the game was in the background or the clock jumped ahead, nothing while the clock is behind
+        // the last check. The count shown is never stored, so no second is taken off twice.
+        if (auto* user = DataUser::Instance())
+            remaining = user->GetTimeGetGift(DataUser::GiftClockNow()) - 1;
+        else
+            remaining -= 1;
         if (remaining < 1) {
             ShowReady();
             co_await engine::NextPhysicsStep();
             co_return;
         }
         if (mTimeText) mTimeText->SetText(FormatTime(remaining));
-        if (auto* user = DataUser::Instance()) user->SetTimeGetGift(remaining);
         co_await engine::WaitSeconds(1.0);
     }
 }
@@ -64,6 +64,11 @@ void FreeGift::StopShowTime() { StopTask(mTimeCoroutine); }
 
 void FreeGift::RestartShowTime() {
     if (auto* user = DataUser::Instance()) user->ResetTimeGetGift();
+    StopTask(mTimeCoroutine);
+    StartShowTime();
+}
+
+void FreeGift::ShowTimeAgain() {
     StopTask(mTimeCoroutine);
     StartShowTime();
 }

@@ -26,6 +26,9 @@ public:
     void StopShowTime();
     // After a gift has been collected: four hours again.
     void RestartShowTime();
+    // The count-down read again from the profile (a gift paid through payments::CollectFreeGift has
+    // restarted the wait already).
+    void ShowTimeAgain();
     // The widget's button.
     void ShowFreeGift();
 

@@ -1,6 +1,7 @@
 #include "menus/UIFreeGift.h"
 
 #include "data/DataUser.h"
+#include "data/Payments.h"
 #include "engine/Platform.h"
 #include "engine/Random.h"
 #include "menus/FreeGift.h"
@@ -25,12 +26,13 @@ void UIFreeGift::BeforeShow() {
     engine::Ref<UIFreeGift> self = this;
     afterCloseCallback += [self] {
         if (!self) return;
-        if (auto* user = DataUser::Instance()) user->AddUserCoins(self->coinNum);
+        // The coins and the restarted wait land in one commit; a gift doubled by video is paid already.
+        if (!self->mPaid) payments::CollectFreeGift(self->coinNum);
+        self->mPaid = true;
         if (!gUIControl) return;
         gUIControl->UpdateCoinsCount();
-        if (gUIControl->uiLevel && gUIControl->uiLevel->mFreegift) gUIControl->uiLevel->mFreegift->RestartShowTime();
-        // Without the level list's widget the timer still starts four hours again.
-        else if (auto* user = DataUser::Instance()) user->ResetTimeGetGift();
+        if (gUIControl->uiLevel && gUIControl->uiLevel->mFreegift)
+            gUIControl->uiLevel->mFreegift->ShowTimeAgain();
     };
     mDialogButtonClickReady = true;
 }
@@ -74,8 +76,10 @@ void UIFreeGift::WatchVideo() {
 void UIFreeGift::VideoFinished() {
     if (mVideoWatched) return;
     mVideoWatched = true;
-    // The drawn amount now, the doubled amount at close: three times the draw in all.
-    if (auto* user = DataUser::Instance()) user->AddUserCoins(coinNum);
+    // Three times the draw in all, paid now with the gift's wait restarted: a game stopped before the
+    // pop-up closes neither keeps the gift ready nor loses the doubled part.
+    if (!mPaid) payments::CollectDoubledFreeGift(coinNum);
+    mPaid = true;
     if (gUIControl) gUIControl->UpdateCoinsCount();
     SetShown(mLockWatchAds, true);
     const int before = coinNum;

@@ -1,7 +1,8 @@
 #pragma once
 // The free-gift pop-up: a closed box that opens on a tap and counts in the drawn amount (20 to 50
 // coins), then offers one video that doubles it. The amount shown is paid when the pop-up closes,
-// whether or not the box was opened, and the level list's gift timer starts four hours again.
+// whether or not the box was opened, and the level list's gift timer starts four hours again; a doubled
+// gift is paid in full (three times the draw) when its video ends.
 #include <array>
 
 #include "engine/Node.h"
@@ -44,4 +45,5 @@ public:
 private:
     void VideoFinished();
     bool mVideoWatched = false;
+    bool mPaid = false;
 };

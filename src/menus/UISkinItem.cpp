@@ -4,6 +4,7 @@
 
 #include "data/DataTheme.h"
 #include "data/DataUser.h"
+#include "data/Payments.h"
 #include "engine/Resources.h"
 #include "engine/Template.h"
 #include "menus/UISkin.h"
@@ -116,9 +117,8 @@ void UISkinItem::ConfirmUnlock() {
     const std::string event = std::to_string(mId + 1);
     switch (mUnlockIndex) {
         case ByCoins: {
-            auto* user = DataUser::Instance();
-            if (!user || user->GetUserData().coins < mPrice) return;
-            user->ReduceUserCoins(mPrice);
+            // The coins and the skin land in one commit.
+            if (!payments::BuySkin(mId, mPrice)) return;
             if (gUIControl) gUIControl->UpdateCoinsCount();
             Select();
             if (auto* a = AnalyticsManager::Instance()) a->OnEvent("BallSkinUnlocked", event);

@@ -4,6 +4,7 @@
 
 #include "data/DataLogin.h"
 #include "data/DataUser.h"
+#include "data/Payments.h"
 #include "play/pieces/Speaker.h"
 #include "shell/UIControl.h"
 
@@ -49,10 +50,8 @@ void UITipDailyLogin::AfterShow() {
     const int day = TodayDay();
     if (mPaid || day == 0) return;
     mPaid = true;
-    // The day is counted before the coins are added: should the game stop between the two saves, the
-    // day's reward is lost rather than paid twice.
-    if (auto* login = DataLogin::Instance()) login->CountLoginDay(day);
-    if (auto* user = DataUser::Instance()) user->AddUserCoins(mRewardCount[size_t(day - 1)]);
+    // The day counted and its coins land in one commit: never one without the other.
+    payments::CollectLoginReward(day, mRewardCount[size_t(day - 1)]);
     afterCloseCallback += [] {
         if (gUIControl) gUIControl->UpdateCoinsCount();
     };

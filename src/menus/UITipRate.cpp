@@ -5,6 +5,7 @@
 #include "data/DataUser.h"
 #include "engine/Log.h"
 #include "menus/RateController.h"
+#include "shell/SaveRecords.h"
 #include "shell/UIControl.h"
 
 void UITipRate::Init() {
@@ -35,8 +36,12 @@ void UITipRate::StarMark(int n) {
     for (int i = 0; i < n && i < int(mStars.size()); ++i)
         if (mStars[size_t(i)]) mStars[size_t(i)]->SetIsOnWithoutNotify(true);
     engine::LogDebug("Starnum: " + std::to_string(n));
-    if (auto* rate = RateController::Instance()) rate->Rate(n);
-    if (auto* user = DataUser::Instance()) user->AddUserCoins(kRateCoins);
+    {
+        // The answer and its coins land in one commit.
+        RecordBatch batch;
+        if (auto* rate = RateController::Instance()) rate->Rate(n);
+        if (auto* user = DataUser::Instance()) user->AddUserCoins(kRateCoins);
+    }
     afterCloseCallback += [] {
         if (gUIControl) gUIControl->UpdateCoinsCount();
     };

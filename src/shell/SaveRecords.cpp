@@ -24,6 +24,8 @@ bool RecordTextDepthWithin(std::string_view text, int limit) {
     return true;
 }
 
+RecordBatch::RecordBatch() : mBatch(engine::PrefStore::Instance()) {}
+
 namespace save_records {
 
 std::optional<std::string> ReadText(std::string_view key) {

@@ -22,6 +22,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/PrefStore.h"
+
 using RecordJson = nlohmann::ordered_json;
 
 struct RecordError : std::runtime_error {
@@ -241,6 +243,22 @@ std::optional<T> RecordFromText(std::string_view text, std::string* error = null
     ReadRecordJson(j, value, repairs ? *repairs : local);
     return value;
 }
+
+// Every record saved while one is alive lands in one commit when it ends: a payment and what it buys
+// are on disk together or not at all. Nested ones join the outermost.
+//
+//   { RecordBatch pay; user->ReduceUserCoins(price); themes->SetDataTheme(id, DataTheme::InUse); }
+class RecordBatch {
+public:
+    RecordBatch();
+    RecordBatch(const RecordBatch&) = delete;
+    RecordBatch& operator=(const RecordBatch&) = delete;
+    // Commits now; true once the saves are on disk (or joined to an outer batch).
+    bool Commit() { return mBatch.Commit(); }
+
+private:
+    engine::PrefStore::Batch mBatch;
+};
 
 namespace save_records {
 

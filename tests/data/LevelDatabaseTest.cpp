@@ -1,8 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
-
-#include <fcntl.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "data/DataLevelManager.h"
 #include "data/LevelDatabase.h"
 #include "data/LevelDatabaseBuild.h"
+#include "data/LevelValidation.h"
 #include "engine/DataDir.h"
 
 namespace fs = std::filesystem;
@@ -205,6 +205,22 @@ TEST_F(LevelDatabaseTest, BuildStepRefusesACatalogueWithoutLevels) {
     std::ostringstream messages;
     EXPECT_EQ(BuildLevelDatabase(out, messages), 1);
     EXPECT_NE(messages.str().find("holds no level"), std::string::npos) << messages.str();
+    EXPECT_FALSE(fs::exists(out));
+}
+
+// A level far taller than any board is refused, as the editor's import refuses it (one shared check).
+TEST_F(LevelDatabaseTest, BuildStepRefusesALevelOfAbsurdSize) {
+    WriteLevelFile("LevelConfig", "1,10,100,0,1\n");
+    WriteLevelFile("LevelBrickType", Grid(int(kMaxLevelRows) + 1, 1) + "\n");
+    WriteLevelFile("LevelBrickValue", Grid(int(kMaxLevelRows) + 1, 1) + "\n");
+    WriteLevelFile("LevelBrickColor", ColorGrid(int(kMaxLevelRows) + 1) + "\n");
+    const fs::path out = dir.path / "out" / "levels.db";
+    std::ostringstream messages;
+    EXPECT_EQ(BuildLevelDatabase(out, messages), 1);
+    EXPECT_NE(messages.str().find(
+                  "LevelBrickType.txt:1: type grid has 1001 rows, more than the 1000 a level may have"),
+              std::string::npos)
+        << messages.str();
     EXPECT_FALSE(fs::exists(out));
 }
 

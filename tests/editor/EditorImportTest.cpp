@@ -89,6 +89,9 @@ TEST_F(EditorImportTest, LevelsReplaceTheirNumberOrFollowTheLast) {
 // Anything wrong in the editor's files or the catalogue leaves every level text as it was.
 TEST_F(EditorImportTest, ProblemsChangeNothing) {
     const std::string one = kEmpty3 + kRow + "\n";
+    std::string tall;  // 200 000 rows
+    for (int r = 0; r < 200000; ++r) tall += (r ? "," : "") + kRow;
+    tall += "\n";
     struct Case {
         const char* name;
         std::string config, types, values, expect;
@@ -101,10 +104,21 @@ TEST_F(EditorImportTest, ProblemsChangeNothing) {
         {"level zero", "0,50,20\n", one, one, "at least 1"},
         {"short row", "3,50,20\n", kEmpty3 + "1;1;1\n", kEmpty3 + "1;1;1\n", "row 3 has 3 cells, expected 9"},
         {"bad cell", "3,50,20\n", kEmpty3 + "1;x;1;1;1;1;1;1;1\n", one, "x"},
-        {"row counts differ", "3,50,20\n", one, kRow + "\n", "the type grid has 4 rows but the value grid has 1"},
+        {"row counts differ", "3,50,20\n", one, kRow + "\n",
+         "the type grid has 4 rows but the value grid has 1"},
         {"line counts differ", "3,50,20\n4,50,20\n", one, one, "has 1 levels but"},
         {"good then bad", "3,50,20\n5,50,20\n", one + one, one + one, "level 5 would leave a gap"},
         {"empty", "", "", "", "holds no level"},
+        // What the database build would refuse, named by level, row and cell.
+        {"target score 0", "3,50,0\n", one, one,
+         "LevelConfig111.csv:1: level 3: target score 0 is not above 0"},
+        {"unknown cell code", "3,50,20\n", kEmpty3 + "1;99;1;1;1;1;1;1;1\n", one,
+         "LevelBrickType111.csv:1: level 3: type grid: row 3 cell 1 holds the unknown type code 99"},
+        {"negative value", "3,50,20\n", one, kEmpty3 + "1;1;1;1;1;1;1;1;-4\n",
+         "LevelBrickValue111.csv:1: level 3: value grid: row 3 cell 8 holds the negative value -4"},
+        {"one level twice", "3,50,20\n3,50,40\n", one + one, one + one,
+         "LevelConfig111.csv:2: level 3 is written twice (also at line 1)"},
+        {"absurd size", "3,50,20\n", tall, tall, "level 3: type grid has 200000 rows, more than the 1000"},
     };
     const std::string before = Catalogue();
     for (const Case& c : cases) {

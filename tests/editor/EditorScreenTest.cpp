@@ -37,23 +37,35 @@ TEST_F(EditorTest, FirstSaveOfAFreshInstallWritesLevelOneAndStoresTwo) {
     EXPECT_EQ(Pref("mCurrentLevelId"), "1");  // stored as soon as the screen exists
     EXPECT_EQ(Text(edit->mCurrentLevelIdText), "1");
     NewGrid(1);
-    PaintWith(3, 0, 4);
+    PaintWith(1, 3, 4);
     Type(edit->mBallCountInput, "12");
     Save();
-    EXPECT_EQ(File("LevelConfig111.csv"), "1,12,0\n");
-    EXPECT_EQ(File("LevelBrickType111.csv"), kEmpty3 + "0;0;0;0;3;0;0;0;0\n");
+    EXPECT_EQ(File("LevelConfig111.csv"), "1,12,20\n");
+    EXPECT_EQ(File("LevelBrickType111.csv"), kEmpty3 + "0;0;0;0;1;0;0;0;0\n");
     EXPECT_EQ(Pref("mCurrentLevelId"), "2");
 }
 
-TEST_F(EditorTest, ZeroRowGridSavesOnlyTheThreeEmptyRows) {
+// A grid without a brick (no rows, nothing painted, or items only) has a highest score of 0, which the
+// level catalogue refuses: it is not saved, nothing is written and the level id stays.
+TEST_F(EditorTest, AGridWithoutABrickIsNotSaved) {
     Open();
-    NewGrid(0);
-    EXPECT_TRUE(edit->mBrickElementItems.empty());
-    Tool(1);  // saving needs a selected tool
+    for (int rows : {0, 1}) {
+        SCOPED_TRACE(rows);
+        NewGrid(rows);
+        Tool(1);                           // saving needs a selected tool
+        if (rows > 0) PaintWith(3, 0, 4);  // an item, no brick
+        Save();
+        EXPECT_NE(edit->Message().find("An empty grid cannot be saved as a level"), std::string::npos)
+            << edit->Message();
+        EXPECT_FALSE(Saved());
+        EXPECT_FALSE(fs::exists(out));
+        EXPECT_EQ(Pref("mCurrentLevelId"), "1");
+    }
+    // One brick makes it a level.
+    PaintWith(1, 2, 0);
     Save();
-    EXPECT_EQ(File("LevelBrickType111.csv"), kEmpty3 + "\n");
-    EXPECT_EQ(File("LevelBrickValue111.csv"), kEmpty3 + "\n");
-    EXPECT_EQ(File("LevelConfig111.csv"), "1,50,0\n");
+    EXPECT_EQ(edit->Message(), "");
+    EXPECT_EQ(File("LevelConfig111.csv"), "1,50,20\n");
 }
 
 TEST_F(EditorTest, ItemToolResetsTheRankButATypedNumberStillPaints) {
@@ -71,8 +83,9 @@ TEST_F(EditorTest, ItemToolResetsTheRankButATypedNumberStillPaints) {
     Paint(1);
     EXPECT_EQ(Cell(1)->mValue, 3);
     EXPECT_EQ(Text(edit->mBrickCountText), "0");  // items are no bricks
+    PaintWith(1, 4, 2);                           // a level needs a brick to be saved
     Save();
-    EXPECT_EQ(File("LevelBrickValue111.csv"), kEmpty3 + "0;3;0;0;0;0;0;0;0\n");
+    EXPECT_EQ(File("LevelBrickValue111.csv"), kEmpty3 + "0;3;4;0;0;0;0;0;0\n");
 }
 
 // Every brick code adds 20 to the highest score once; repainting one empty takes its 20 off again.

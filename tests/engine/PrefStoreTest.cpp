@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -235,6 +236,85 @@ TEST_F(PrefStoreTest, UnopenableFileFallsBackToMemoryAndSaysSo) {
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_NE(logged[0].find(path), std::string::npos);
     EXPECT_TRUE(fs::is_directory(path));  // not a damaged store: nothing moved
+}
+
+TEST_F(PrefStoreTest, ABatchLandsInOneCommitSeenOnlyOnceItEnds) {
+    PrefStore store, other;
+    ASSERT_TRUE(store.Open(path));
+    ASSERT_TRUE(store.SetString("coins", "100"));
+    ASSERT_TRUE(other.Open(path));
+    const uint64_t before = store.Commits();
+    {
+        PrefStore::Batch outer(store);
+        EXPECT_TRUE(store.SetString("coins", "50"));
+        {
+            PrefStore::Batch inner(store);  // joins the outer batch
+            EXPECT_TRUE(store.SetString("skin", "owned"));
+            EXPECT_TRUE(store.DeleteKey("gone"));
+            EXPECT_TRUE(inner.Commit());
+        }
+        EXPECT_TRUE(store.InBatch());
+        EXPECT_TRUE(store.Save());
+        // The writer reads its own writes; another connection sees the state before the batch.
+        EXPECT_EQ(store.GetString("coins"), "50");
+        EXPECT_EQ(other.GetString("coins"), "100");
+        EXPECT_FALSE(other.HasKey("skin"));
+        EXPECT_EQ(store.Commits(), before);
+    }
+    EXPECT_FALSE(store.InBatch());
+    EXPECT_EQ(store.Commits(), before + 1);
+    EXPECT_EQ(other.GetString("coins"), "50");
+    EXPECT_EQ(other.GetString("skin"), "owned");
+
+    // A batch the store is closed under never lands.
+    {
+        PrefStore::Batch dropped(store);
+        store.SetString("coins", "0");
+        store.Close();
+    }
+    EXPECT_EQ(other.GetString("coins"), "50");
+}
+
+TEST_F(PrefStoreTest, ABatchTheFileStopsTakingGoesOnWholeInMemory) {
+    {
+        PrefStore seed;
+        ASSERT_TRUE(seed.Open(path));
+        ASSERT_TRUE(seed.SetString("coins", "100"));
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // No file may grow from the second write of the batch on, as on a disk that fills up.
+        signal(SIGXFSZ, SIG_IGN);
+        engine::SetLogSink(nullptr);
+        PrefStore store;
+        if (!store.Open(path)) _exit(10);
+        int code = 0;
+        {
+            PrefStore::Batch batch(store);
+            if (!store.SetString("coins", "40")) code = 11;
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 1;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            if (!store.SetString("skin", std::string(1 << 20, 'x'))) code = 12;
+            if (!batch.Commit()) code = 13;
+        }
+        if (store.IsPersistent()) code = 14;
+        if (store.GetString("coins") != "40" || store.GetString("skin").size() != size_t(1) << 20) code = 15;
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "10 open, 11-13 a write or the commit refused, 14 still on the file, "
+           "15 the batch not whole in memory";
+    // The file keeps the state before the batch: none of it landed there.
+    PrefStore store;
+    ASSERT_TRUE(store.Open(path));
+    EXPECT_EQ(store.GetString("coins"), "100");
+    EXPECT_FALSE(store.HasKey("skin"));
 }
 
 TEST_F(PrefStoreTest, InstanceOpensInTheDataDirectory) {

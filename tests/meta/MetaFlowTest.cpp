@@ -111,7 +111,7 @@ TEST(DailyLogin, AStartThatNeverShowedThePopupKeepsTheDayAndAFutureDateIsNotPaid
         game.Quit();
     }
     // A record whose last login lies ahead of today (a clock set forward, then back) pays nothing
-    // today and goes on from that day tomorrow.
+    // until the clock has passed that day, and then goes on from it.
     Profile damaged;
     damaged.Write({{"SevenDaysLogin", R"({"currentLoginDate":20,"continuousLoginDays":3})"},
                    {"SevenDaysLoginDay", "{\"lastLoginDay\":" + std::to_string(DayNumber(2027, 0, 20)) + "}"}});
@@ -121,8 +121,15 @@ TEST(DailyLogin, AStartThatNeverShowedThePopupKeepsTheDayAndAFutureDateIsNotPaid
         EXPECT_EQ(game.Coins(), 0);
         game.Quit();
     }
+    for (const char* before : {"2027-01-06T09:00:00", "2027-01-20T23:00:00"}) {
+        SCOPED_TRACE(before);
+        Game game(damaged, before);
+        EXPECT_EQ(game.Started(), "UIHome");
+        EXPECT_EQ(game.Coins(), 0);
+        game.Quit();
+    }
     {
-        Game game(damaged, "2027-01-06T09:00:00");
+        Game game(damaged, "2027-01-21T09:00:00");
         ASSERT_EQ(game.Started(), "UITipDailyLogin");
         game.Seconds(1);
         EXPECT_EQ(game.Coins(), 75);  // day 4
@@ -146,12 +153,16 @@ TEST(FreeGift, ReadyAfterFourHoursOfCalendarTimePaysOnCloseAndWaitsFourHoursAgai
     game.Seconds(1.5);
     const std::string late = game.Text(kGift + "/Time");
     EXPECT_EQ(late.substr(0, 6), "00:00:") << late;
-    // A clock moved back counts nothing: the wait does not grow.
+    // A clock moved back counts nothing, neither while it is behind nor when it is put forward again up
+    // to where it was: the wait neither grows nor shrinks.
     game.Send({{"cmd", "clock"}, {"advance", -2 * 3600}});
     game.Seconds(1.5);
     const std::string after = game.Text(kGift + "/Time");
     EXPECT_EQ(after.substr(0, 6), "00:00:") << after;
     EXPECT_LE(after, late);
+    game.Send({{"cmd", "clock"}, {"advance", 2 * 3600 - 5}});
+    game.Seconds(1.5);
+    EXPECT_EQ(game.Text(kGift + "/Time"), after);
 
     game.Send({{"cmd", "clock"}, {"advance", 60}});
     game.Seconds(1.5);
@@ -209,7 +220,7 @@ TEST(FreeGift, ClosedWithoutOpeningTheBoxStillPays) {
     game.Quit();
 }
 
-TEST(FreeGift, TheTestVideoDoublesTheAmountAndPaysItOnTop) {
+TEST(FreeGift, TheTestVideoPaysThreeTimesTheDrawAtOnceAndRestartsTheWait) {
     Profile profile;
     auto records = CountedOn5January(0);
     records[2].second = R"({"coins":0,"timeToGetFreeGift":0,"lastDateTime":-1})";
@@ -227,13 +238,16 @@ TEST(FreeGift, TheTestVideoDoublesTheAmountAndPaysItOnTop) {
     game.Seconds(0.5);
     EXPECT_EQ(game.Top(), "TestAdOverlay");
     ASSERT_TRUE(game.WatchTestVideo());
-    // The drawn amount at once, the watch button locked, twice the amount still to come at close.
-    const int drawn = game.Coins();
-    EXPECT_TRUE(drawn == 20 || drawn == 30 || drawn == 40 || drawn == 50) << drawn;
+    // Three times the draw at once, with the gift's wait restarted: a game stopped before the pop-up
+    // closes keeps neither the gift ready nor the doubled part owed. The watch button is locked.
+    const int paid = game.Coins();
+    EXPECT_TRUE(paid == 60 || paid == 90 || paid == 120 || paid == 150) << paid;
+    EXPECT_EQ(game.Pref("UserData"),
+              R"({"coins":)" + std::to_string(paid) + R"(,"timeToGetFreeGift":14400,"lastDateTime":-1})");
     EXPECT_TRUE(game.Shown(box + "/WatchAds/Lock"));
     ASSERT_TRUE(game.Tap(box + "/OK"));
     game.Seconds(1);
-    EXPECT_EQ(game.Coins(), 3 * drawn);
+    EXPECT_EQ(game.Coins(), paid);
     game.Quit();
 }
 

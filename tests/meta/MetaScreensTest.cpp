@@ -353,11 +353,12 @@ TEST_F(MetaScreensTest, DamagedRewardRecordsAreRepairedWithoutPayingTwice) {
     prefs.SetString("SevenDaysLogin", R"({"currentLoginDate":4,"continuousLoginDays":9})");
     CapturedLog log;
     DataUser* user = DataUser::Instance();
-    // A wait longer than four hours is cut to four hours; a mark ahead of the clock counts no time.
+    // A wait longer than four hours is cut to four hours; a mark ahead of the clock counts no time and
+    // stays, so the time up to it is not counted again when the clock comes back.
     EXPECT_EQ(user->GetTimeGetGift(50), DataUser::FreeGiftWait);
-    EXPECT_EQ(user->GetUserData().lastDateTime, 50);
+    EXPECT_EQ(user->GetUserData().lastDateTime, 100);
     EXPECT_EQ(user->GetTimeGetGift(40), DataUser::FreeGiftWait);
-    EXPECT_EQ(user->GetTimeGetGift(140), DataUser::FreeGiftWait - 100);
+    EXPECT_EQ(user->GetTimeGetGift(140), DataUser::FreeGiftWait - 40);
     // A day count beyond seven starts the run again.
     EXPECT_EQ(DataLogin::Instance()->PendingLoginDay(), 1);
     EXPECT_FALSE(log.lines.empty());

@@ -4,6 +4,7 @@
 
 #include "data/DataStatistics.h"
 #include "data/DataUser.h"
+#include "data/Payments.h"
 #include "menus/RateController.h"
 #include "menus/UIHome.h"
 #include "play/endless/UIGameEndless.h"
@@ -91,11 +92,11 @@ void UIEndlessLose::ConfirmContinue() {
     if (!mDialogButtonClickReady) return;
     mDialogButtonClickReady = false;
     AddAfterClose([] {
-        if (auto* user = DataUser::Instance()) user->ReduceUserCoins(kContinuePrice);
-        if (UIGameEndless* p = PlayScreen()) {
-            p->UpdateCoinsNum();
-            p->GameContinue();
-        }
+        // The coins and the board the continue saves land in one commit.
+        payments::PayFor(kContinuePrice, [] {
+            if (UIGameEndless* p = PlayScreen()) p->GameContinue();
+        });
+        if (UIGameEndless* p = PlayScreen()) p->UpdateCoinsNum();
     });
     Close(true);
 }

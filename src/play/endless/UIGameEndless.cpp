@@ -6,6 +6,7 @@
 #include "data/DataSetting.h"
 #include "data/DataStatistics.h"
 #include "data/DataUser.h"
+#include "data/Payments.h"
 #include "engine/Log.h"
 #include "menus/UIHome.h"
 #include "play/endless/UIBoardEndless.h"
@@ -190,18 +191,21 @@ void UIGameEndless::BricksCutValue() { OfferProp("Halve Bricks Level!", kCutValu
 void UIGameEndless::BricksCutRow() { OfferProp("Break Bottom Bricks!", kCutRowPrice, &UIGameEndless::BuyBricksCutRow); }
 void UIGameEndless::AddBalls() { OfferProp("Extra 50 Balls!", kAddBallsPrice, &UIGameEndless::BuyAddBalls); }
 
+// Each purchase takes its coins in the commit that saves the board it changed.
 void UIGameEndless::BuyBricksCutValue() {
-    if (mBoard) mBoard->BricksCutValue();
+    payments::PayFor(kCutValuePrice, [this] {
+        if (mBoard) mBoard->BricksCutValue();
+    });
     Restart(mBricksCutValueTipAnimation);
-    if (auto* user = DataUser::Instance()) user->ReduceUserCoins(kCutValuePrice);
     UpdateCoinsNum();
     SendEvent("EndlessGameBricksCutValue", "True");
 }
 
 void UIGameEndless::BuyBricksCutRow() {
-    if (mBoard) mBoard->BricksCutRow();
+    payments::PayFor(kCutRowPrice, [this] {
+        if (mBoard) mBoard->BricksCutRow();
+    });
     Restart(mBricksCutRowTipAnimation);
-    if (auto* user = DataUser::Instance()) user->ReduceUserCoins(kCutRowPrice);
     UpdateCoinsNum();
     SendEvent("EndlessGameBricksCutRow", "True");
 }
@@ -213,8 +217,9 @@ void UIGameEndless::BuyAddBalls() {
     mCurrentBallsNum += kAddedBalls;
     Restart(mAddBallsTipAnimation);
     if (mShooter) mShooter->UpdateState();
-    if (mBoard) mBoard->UpdateSituation();
-    if (auto* user = DataUser::Instance()) user->ReduceUserCoins(kAddBallsPrice);
+    payments::PayFor(kAddBallsPrice, [this] {
+        if (mBoard) mBoard->UpdateSituation();
+    });
     UpdateCoinsNum();
     SendEvent("EndlessGameBuyExtraBalls", "True");
 }

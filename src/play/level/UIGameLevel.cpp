@@ -10,11 +10,12 @@
 #include "data/DataStatistics.h"
 #include "data/DataUser.h"
 #include "data/Define.h"
+#include "menus/UILevel.h"
 #include "play/level/UIBoardLevel.h"
+#include "play/level/UILevelWin.h"
 #include "play/level/UIPropManage.h"
 #include "play/level/UIShooterLevel.h"
 #include "play/pieces/NewBrick.h"
-#include "menus/UILevel.h"
 #include "play/pieces/Speaker.h"
 #include "services/analytics/AnalyticsManager.h"
 #include "shell/UIControl.h"
@@ -258,8 +259,10 @@ void UIGameLevel::GameWin() {
     auto* progress = DataProgress::Instance();
     const DataGameLevel* stored = progress ? progress->GetDataGameLevel(pack, index) : nullptr;
     mBestScore = std::max(score, stored ? stored->level_score : 0);
-    // A grid being play-tested is not the catalogue level whose place it borrows.
-    if (progress && !IsPlayTest()) progress->CompleteGameLevel(pack, index, stars, mBestScore);
+    // A grid being play-tested is not the catalogue level whose place it borrows. The win and the block
+    // reward it reaches are saved together; the win dialog shows them.
+    if (progress && !IsPlayTest())
+        UILevelWin::RecordWin(pack, index, stars, mBestScore, isFirstPlayThisLevel);
     gUIControl->ShowLevelWin();
     SendLevelProgress(LevelEvent::Finish, std::to_string(LevelNumber()));
 }

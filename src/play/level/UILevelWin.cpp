@@ -10,10 +10,10 @@
 #include "data/DataProps.h"
 #include "data/DataStatistics.h"
 #include "data/DataTheme.h"
-#include "menus/RateController.h"
 #include "data/DataUser.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
+#include "menus/RateController.h"
 #include "menus/UILevel.h"
 #include "menus/UIMenu.h"
 #include "play/level/UIBoardLevel.h"
@@ -21,6 +21,7 @@
 #include "play/pieces/Speaker.h"
 #include "services/ads/AdSdk.h"
 #include "services/analytics/AnalyticsManager.h"
+#include "shell/SaveRecords.h"
 #include "shell/UIControl.h"
 
 namespace {
@@ -188,6 +189,41 @@ void UILevelWin::SetProcessWidth(float width) {
     mProcess->SetSize({std::max(0.f, width), mProcess->Size().y});
 }
 
+UILevelWin::BlockPlace UILevelWin::PlaceAfterWin(int pack, int levelIndex, bool firstWin) {
+    auto* progress = DataProgress::Instance();
+    const int a = progress ? progress->GetGameModeLevelCompleteProgress(pack) : 0;
+    BlockPlace place;
+    place.block = a / kBlockLevels;
+    place.relative = a % kBlockLevels;
+    // A first win pays only when it is part of the pack's leading run: a level won beyond a gap (one
+    // left behind by a skip) leaves the run where it was, and its reward has been paid already.
+    const bool extendsRun = firstWin && levelIndex < a;
+    if (!extendsRun) {
+        if (a >= 100) place.block = 4;
+    } else if (a % kBlockLevels != 0) {
+        place.reached = true;
+    } else {
+        place.relative = kBlockLevels;
+        place.block -= 1;
+        place.reached = true;
+    }
+    return place;
+}
+
+void UILevelWin::RecordWin(int pack, int levelIndex, int stars, int score, bool firstWin) {
+    auto* progress = DataProgress::Instance();
+    if (!progress) return;
+    RecordBatch batch;
+    progress->CompleteGameLevel(pack, levelIndex, stars, score);
+    const BlockPlace place = PlaceAfterWin(pack, levelIndex, firstWin);
+    if (!place.reached) return;
+    auto* config = DataConfig::Instance();
+    if (!config) return;
+    const DataLevelGift& gift = config->GetlevelGift(pack, place.block);
+    if (place.relative == kBlockLevels) PayReward(gift.mTypeFull, gift.mValueFull, true);
+    if (place.relative == kHalfLevels) PayReward(gift.mTypeHalf, gift.mValueHalf, true);
+}
+
 void UILevelWin::ShowProcess() {
     SetShown(mHalfReward, false);
     SetShown(mFullReward, false);
@@ -197,24 +233,11 @@ void UILevelWin::ShowProcess() {
 
     const int pack = gUIControl ? gUIControl->mGameModeId : 0;
     const int levelIndex = gUIControl ? gUIControl->mGameLevelId : 0;
-    auto* progress = DataProgress::Instance();
-    const int a = progress ? progress->GetGameModeLevelCompleteProgress(pack) : 0;
-    int r = a / kBlockLevels;
-    relativeFinishLevel = a % kBlockLevels;
-    bool newly = false;
     UIGameLevel* play = PlayScreen();
-    // A first win pays only when it is part of the pack's leading run: a level won beyond a gap (one
-    // left behind by a skip) leaves the run where it was, and its reward has been paid already.
-    const bool extendsRun = play && play->isFirstPlayThisLevel && levelIndex < a;
-    if (!extendsRun) {
-        if (a >= 100) r = 4;
-    } else if (a % kBlockLevels != 0) {
-        newly = true;
-    } else {
-        relativeFinishLevel = kBlockLevels;
-        r -= 1;
-        newly = true;
-    }
+    const BlockPlace place = PlaceAfterWin(pack, levelIndex, play && play->isFirstPlayThisLevel);
+    relativeFinishLevel = place.relative;
+    const int r = place.block;
+    const bool newly = place.reached;
 
     static const DataLevelGift kNoGift;
     auto* config = DataConfig::Instance();
@@ -240,8 +263,6 @@ void UILevelWin::ShowProcess() {
         return;
     }
     if (relativeFinishLevel > kHalfLevels) SetShown(mHalfReward, true);
-    if (relativeFinishLevel == kBlockLevels) PayReward(modeLevelRewardTypeFull, modeLevelRewardValueFull, true);
-    if (relativeFinishLevel == kHalfLevels) PayReward(modeLevelRewardTypeHalf, modeLevelRewardValueHalf, true);
     SetProcessWidth(ProcessWidth(float(relativeFinishLevel - 1)));
     StartTask(GrowProcess());
 }

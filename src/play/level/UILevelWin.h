@@ -55,12 +55,23 @@ public:
     void Next();
     // Phone only: a watched video pays the reward just reached once more (not a skin).
     void WatchVideo();
-    // The pack's progress bar and the block rewards; pays a reward reached by this win.
+    // The pack's progress bar and the block rewards (a reward this win reached was paid with the win).
     void ShowProcess();
     void BackKeyCheck() override {}
 
     // The bar width for a place in the block.
     static float ProcessWidth(float relative) { return relative / kBlockLevels * kProcessWidth; }
+
+    // Where the pack's leading run stands in its block of 20 levels, read after a win.
+    struct BlockPlace {
+        int relative = 0;      // 0 to 20
+        int block = 0;         // the block whose rewards apply
+        bool reached = false;  // this win lengthened the run
+    };
+    static BlockPlace PlaceAfterWin(int pack, int levelIndex, bool firstWin);
+    // Records a won level and pays the block reward it reaches (the 10th or 20th level of a block) in one
+    // commit: the win and its reward are on disk together or not at all.
+    static void RecordWin(int pack, int levelIndex, int stars, int score, bool firstWin);
 
     static void Describe(engine::ComponentType<UILevelWin>& t) {
         UIFloatDialog::Describe(t);
