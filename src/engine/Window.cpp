@@ -41,9 +41,9 @@ bool StartVideo() {
     int saved = -1;
     if (waylandHopeless) {
         std::fflush(stderr);
-        saved = dup(2);
-        if (int devnull = open("/dev/null", O_WRONLY); devnull >= 0 && saved >= 0) {
-            dup2(devnull, 2);
+        if (int devnull = open("/dev/null", O_WRONLY); devnull >= 0) {
+            saved = dup(2);
+            if (saved >= 0) dup2(devnull, 2);
             close(devnull);
         }
     }
@@ -61,15 +61,13 @@ bool StartVideo() {
 std::string Window::NoDisplayReason() {
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string name = driver ? driver : "";
-    const char* chosen = std::getenv("SDL_VIDEODRIVER");
-    if (chosen && *chosen) return "";  // asked for by name, stand-in or not
+    if (!Unset("SDL_VIDEODRIVER")) return "";  // asked for by name, stand-in or not
     if (!name.empty() && name != "offscreen" && name != "dummy") return "";
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((!x11 || !*x11) && (!wayland || !*wayland)) return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    if (Unset("DISPLAY") && Unset("WAYLAND_DISPLAY")) return "neither DISPLAY nor WAYLAND_DISPLAY is set";
     std::string where;
-    if (x11 && *x11) where += std::string("DISPLAY=") + x11;
-    if (wayland && *wayland) where += std::string(where.empty() ? "" : ", ") + "WAYLAND_DISPLAY=" + wayland;
+    if (!Unset("DISPLAY")) where += std::string("DISPLAY=") + std::getenv("DISPLAY");
+    if (!Unset("WAYLAND_DISPLAY"))
+        where += std::string(where.empty() ? "" : ", ") + "WAYLAND_DISPLAY=" + std::getenv("WAYLAND_DISPLAY");
     return "the display " + where + " cannot be reached";
 }
 

@@ -92,7 +92,11 @@ Finished RunInEnvironment(std::vector<std::string> args, std::vector<std::string
 }
 
 std::vector<std::string> BareEnvironment(const std::string& dataDir) {
-    return {"PATH=/usr/bin:/bin", "HOME=" + dataDir, "SDL_AUDIODRIVER=dummy"};
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + dataDir, "SDL_AUDIODRIVER=dummy"};
+    // A sanitized build keeps its sanitizer settings (the leak suppressions among them).
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+        if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
+    return env;
 }
 
 int Lines(const std::string& s) { return int(std::count(s.begin(), s.end(), '\n')); }
