@@ -37,14 +37,6 @@ void UIHome::WatchAds() {
     if (gUIControl) gUIControl->OfferGiftVideo();
 }
 
-void UIHome::AfterShow() {
-    if (auto* ads = AdSdk::Instance(); ads && ads->showBanner) ads->DoShowBanner();
-}
-
-void UIHome::OnDisable() {
-    if (AdSdk::ApplicationIsQuitting()) return;
-    if (auto* ads = AdSdk::Instance()) ads->DoHideBanner();
-}
 
 void UIHome::BackKey() {
     if (HasFloatSonDialog()) return;

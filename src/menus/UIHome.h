@@ -14,9 +14,6 @@ public:
 
     void UpdateCoinsNum();
     void BeforeShow() override { UpdateCoinsNum(); }
-    // The banner belongs to the title screen: back on it, it shows again; leaving it, it goes.
-    void AfterShow() override;
-    void OnDisable() override;
     // The home screen animates out and the level list of the current pack opens.
     void ShowLevel();
     // Endless mode: the game mode becomes 0 and the endless play screen opens.

@@ -52,8 +52,12 @@ void UISkinItem::SetSuit() {
     mPrice = mId >= 0 && mId < int(mPrices.size()) ? mPrices[size_t(mId)].second : 0;
     mUnlockIndex = mPrice == 0 ? ByVideo : mPrice < 0 ? ByLevel : ByCoins;
     engine::SpritePtr sprite = mId >= 0 && mId < int(mSuits.size()) ? mSuits[size_t(mId)] : nullptr;
-    for (const auto& img : {mOpenImgs, mSelectedImgs, mLockedImgs})
-        if (img) img->sprite = sprite;
+    // Each skin at its sprite's own size, the one in use a little smaller inside its ring.
+    for (const auto& img : {mOpenImgs, mSelectedImgs, mLockedImgs}) {
+        if (!img) continue;
+        img->sprite = sprite;
+        img->SetNativeSize();
+    }
     if (mSelectedImgs) mSelectedImgs->node()->SetLocalScale(0.8f);
     const std::string price = std::to_string(std::abs(mPrice));
     if (mPriceText) mPriceText->SetText(price);

@@ -13,6 +13,7 @@ void UITipSkinPayConfirm::SetData(int id, const std::string& name, int price, in
     mConfirmCallback = std::move(confirmCallback);
     if (mBallImage && gUIControl && id >= 0 && id < int(gUIControl->mSkins.size())) {
         mBallImage->sprite = gUIControl->mSkins[size_t(id)];
+        mBallImage->SetNativeSize();
         mBallImage->node()->SetLocalScale(0.8f);
     }
     if (Title) Title->SetText(name);

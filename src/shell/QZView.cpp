@@ -56,8 +56,13 @@ void QZView::AdaptiveScreen() {
     engine::Vec2 screen = engine::Platform::ScreenSize();
     if (screen.x <= 0 || screen.y <= 0) return;
     engine::Rect safe = engine::Platform::SafeArea();
-    node()->SetAnchors({safe.x / screen.x, safe.y / screen.y},
-                       {(safe.x + safe.w) / screen.x, (safe.y + safe.h) / screen.y});
+    engine::Vec2 min{safe.x / screen.x, safe.y / screen.y};
+    engine::Vec2 max{(safe.x + safe.w) / screen.x, (safe.y + safe.h) / screen.y};
+    // The banner's strip, in canvas units of the parent (the canvas) the anchors divide.
+    const engine::Node* parent = node()->Parent();
+    if (bannerStrip > 0 && parent && parent->LocalRect().h > 0)
+        max.y = std::max(min.y, max.y - bannerStrip / parent->LocalRect().h);
+    node()->SetAnchors(min, max);
     isAdaptive = true;
 }
 

@@ -27,6 +27,8 @@ public:
     Callback<> JumpToCallback;
     // True once the view has been fitted to the safe area.
     bool isAdaptive = false;
+    // Canvas units left free at the top of the safe area, for a banner (screens that show one).
+    float bannerStrip = 0;
 
     // One-shot callbacks: each is cleared when it runs, so one set fires once.
     const Callback<>& GetBeforeShowCallback() const { return beforeShowCallback; }

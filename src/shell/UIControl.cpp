@@ -47,6 +47,7 @@
 #include "services/QZLog.h"
 #include "services/ads/AdSdk.h"
 #include "services/analytics/AnalyticsManager.h"
+#include "services/selfpromo/SelfAdWrapper.h"
 #include "shell/CurrentTopDialog.h"
 #include "shell/QZFloatDialog.h"
 #include "shell/Messenger.h"
@@ -172,13 +173,17 @@ engine::Task UIControl::StartUp() {
 
     // Step 1
     QZLog::SetLogType(QZLog::StartupLevel());
-    // The screens keep their top bars in the top strip; the title screen has room for a banner at its
-    // foot, and the banner shows only there.
-    AdSdk::BANNER_POSITION = AdBannerPosition::Bottom;
+    // The banner sits at the top from home on. The menu screens fit below its strip as they fit
+    // below a notch; the play screens have no room for it (their bars and the board fill the height),
+    // and a banner over their pause button would take the player's taps, so it stays off them.
+    AdSdk::BANNER_POSITION = AdBannerPosition::Top;
+    for (QZView* view : {static_cast<QZView*>(uiHome.get()), static_cast<QZView*>(uiMenu.get()),
+                         static_cast<QZView*>(uiLevel.get()), static_cast<QZView*>(uiSkin.get())})
+        if (view) view->bannerStrip = float(SelfAdWrapper::BANNER_HEIGHT);
     if (auto* logic = AdLogicManager::Instance()) logic->Init(canvas.get());
     if (auto* ads = AdSdk::Instance()) {
         ads->HideBanner();
-        ads->SetCheckShowBanner([] { return gUIControl && gUIControl->uiHome && gUIControl->uiHome->IsShow(); });
+        ads->SetCheckShowBanner([] { return gUIControl && gUIControl->BannerHasRoom(); });
         ads->isPlayerRated = [] {
             auto* rate = RateController::Instance();
             return rate && rate->rated();
@@ -275,6 +280,23 @@ void UIControl::OnLoadingComplete() {
     }
     auto* setting = DataSetting::Instance();
     ControlGameMusic(setting ? setting->GetGameMusic() : true);
+}
+
+bool UIControl::BannerHasRoom() const {
+    auto shown = [](const auto& view) { return view && view->IsShow(); };
+    if (shown(uiGameLevel) || shown(uiGameEndless)) return false;
+    for (QZView* view : {static_cast<QZView*>(uiHome.get()), static_cast<QZView*>(uiMenu.get()),
+                         static_cast<QZView*>(uiLevel.get()), static_cast<QZView*>(uiSkin.get())})
+        if (view && view->bannerStrip > 0 && view->IsShow()) return true;
+    return false;
+}
+
+void UIControl::Update() {
+    const bool room = BannerHasRoom();
+    if (room == mBannerHadRoom) return;
+    mBannerHadRoom = room;
+    // Shown only once the game wants one (from home's first appearance on, AdSdk::showBanner).
+    if (auto* ads = AdSdk::Instance()) room ? ads->DoShowBanner() : ads->DoHideBanner();
 }
 
 void UIControl::AfterHomeShown() {

@@ -191,6 +191,8 @@ public:
     // ---- life cycle
     void Awake() override;
     void Start() override;
+    // A banner comes and goes as the screens that have room for it come and go.
+    void Update() override;
     // The thirteen start-up steps, one per frame.
     engine::Task StartUp();
     bool StartUpFinished() const { return mStartUpFinished; }
@@ -218,6 +220,9 @@ private:
     void CloseVideoOpenNow();
 
     bool mStartUpFinished = false;
+    // Whether a banner has room now: a screen that leaves it a strip is shown, a play screen is not.
+    bool BannerHasRoom() const;
+    bool mBannerHadRoom = false;
 };
 
 // The controller of the running scene; empty before start-up and once it is gone.

@@ -313,3 +313,69 @@ TEST(MenuFlow, FirstLevelFromTheListToTheWinAndBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The on-screen box of a shown node: centre x, centre y, width, height (canvas units, y up); empty
+// when the node is not shown.
+std::vector<double> Box(Game& game, const std::string& path) {
+    auto nodes = game.Tree(path);
+    auto it = nodes.find(path);
+    if (it == nodes.end()) return {};
+    return it->second["rect"].get<std::vector<double>>();
+}
+double Top(const std::vector<double>& r) { return r[1] + r[3] / 2; }
+double Bottom(const std::vector<double>& r) { return r[1] - r[3] / 2; }
+
+}  // namespace
+
+// The banner is set to the top at start-up and held back until home has appeared; from then on it
+// shows on the menu screens, which leave it their top strip, and stays off the play screens, whose
+// bars fill the height (their pause button would be under it).
+TEST(MenuFlow, TheBannerSitsAtTheTopOfTheMenusFromHomeOnAndNeverOverAPlayScreen) {
+    const std::string dir = testing_support::MakeTempDir("pelloria-banner");
+    Game game(dir);
+    const std::string banner = "Main/Canvas/TestAdBanner";
+    game.Frames(5);
+    EXPECT_FALSE(game.Shown(banner)) << "no banner before home has appeared";
+    ASSERT_TRUE(game.ToHome());
+    ASSERT_TRUE(game.WaitFor([&] { return game.Shown(banner); }, 15));
+    auto strip = Box(game, banner);
+    ASSERT_EQ(strip.size(), 4u);
+    EXPECT_DOUBLE_EQ(Top(strip), 640);  // at the top of the canvas
+    const double below = Bottom(strip);
+    // Home's top bar lies below it.
+    auto coins = Box(game, kHome + "/Coins");
+    ASSERT_EQ(coins.size(), 4u);
+    EXPECT_LE(Top(coins), below);
+
+    // The level list keeps it, with its own top bar below it.
+    ASSERT_TRUE(game.Tap(kHome + "/Play"));
+    ASSERT_TRUE(game.WaitTop("UILevel"));
+    game.Seconds(0.5);
+    EXPECT_TRUE(game.Shown(banner));
+    auto homeButton = Box(game, kLevels + "/Home");
+    ASSERT_EQ(homeButton.size(), 4u);
+    EXPECT_LE(Top(homeButton), below);
+
+    // A level: no banner over the play screen.
+    ASSERT_TRUE(game.Tap(kGrid + "/Level1"));
+    ASSERT_TRUE(game.WaitTop("UITipGameLevel"));
+    game.Seconds(1);
+    ASSERT_TRUE(game.Tap(PopupNode(game, "UITipGameLevel", "Play")));
+    ASSERT_TRUE(game.WaitFor([&] { return game.Send({{"cmd", "top"}})["popups"].contains("UIGameLevel"); }, 8));
+    game.Seconds(1);
+    EXPECT_FALSE(game.Shown(banner));
+    for (int i = 0; i < 10 && game.Top() != "UIGameLevel"; ++i) {
+        game.Back();
+        game.Seconds(0.5);
+    }
+    // Leaving the level for home brings it back.
+    ASSERT_TRUE(game.Tap("Main/Canvas/UIGameLevel/Hud/PauseBtn"));
+    ASSERT_TRUE(game.WaitTop("UIPause"));
+    game.Seconds(0.5);
+    ASSERT_TRUE(game.Tap(PopupNode(game, "UIPause", "BackHome")));
+    ASSERT_TRUE(game.WaitTop("UIHome"));
+    EXPECT_TRUE(game.WaitFor([&] { return game.Shown(banner); }, 3));
+    game.Send({{"cmd", "quit"}});
+}

@@ -306,12 +306,12 @@ TEST(Skins, BuyingSheepWith250CoinsLeaves50AndTheNextLevelsBallsWearIt) {
 
 TEST(Skins, OneCoinShortKeepsTheConfirmationAndSpendsNothing) {
     Profile profile;
-    profile.Write(CountedOn5January(249));
+    profile.Write(CountedOn5January(199));
     Game game(profile, "2027-01-05T09:00:00");
     ASSERT_TRUE(game.ToHome());
     ASSERT_TRUE(OpenSkins(game));
     game.Seconds(0.5);
-    ASSERT_TRUE(game.Tap(kSkinPage + "/Skin10"));  // 250 coins
+    ASSERT_TRUE(game.Tap(kSkinPage + "/Skin8"));  // 200 coins, in the rows shown without scrolling
     ASSERT_TRUE(game.WaitTop("UITipSkinPayConfirm"));
     const std::string themes = game.Pref("DataThemeName");
     ASSERT_TRUE(game.Tap(kCanvas + "UITipSkinPayConfirm/Box/Buy"));
@@ -319,7 +319,7 @@ TEST(Skins, OneCoinShortKeepsTheConfirmationAndSpendsNothing) {
     EXPECT_EQ(game.Top(), "UITipNoStars");
     Json popups = game.Send({{"cmd", "top"}})["popups"];
     EXPECT_EQ(popups["UISkin"], Json::array({"UITipSkinPayConfirm"}));
-    EXPECT_EQ(game.Coins(), 249);
+    EXPECT_EQ(game.Coins(), 199);
     EXPECT_EQ(game.Pref("DataThemeName"), themes);
     game.Quit();
 }

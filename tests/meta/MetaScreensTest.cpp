@@ -71,6 +71,14 @@ TEST_F(MetaScreensTest, FreshProfileSkinLooksAndHowEachLockedSkinIsGot) {
         EXPECT_EQ(item->mUnlockIndex, coins ? UISkinItem::ByCoins : level ? UISkinItem::ByLevel : UISkinItem::ByVideo);
         // Items of the rows in view show their look; the others wait with their content hidden.
         if (!item->mContent->ActiveSelf()) continue;
+        // The three pictures at the skin sprite's own size, the one in use scaled to 0.8.
+        for (engine::Image* img : {item->mOpenImgs.get(), item->mSelectedImgs.get(), item->mLockedImgs.get()}) {
+            ASSERT_TRUE(img && img->sprite);
+            EXPECT_EQ(img->sprite, ctl->mSkins[size_t(i)]);
+            EXPECT_EQ(img->node()->Size(), img->sprite->size);
+        }
+        EXPECT_FLOAT_EQ(item->mSelectedImgs->node()->LocalScale().x, 0.8f);
+        EXPECT_FLOAT_EQ(item->mOpenImgs->node()->LocalScale().x, 1.0f);
         EXPECT_EQ(item->mSelected->ActiveSelf(), i == 0);
         EXPECT_EQ(item->mLock->ActiveSelf(), i != 0);
         if (i == 0) continue;
@@ -91,6 +99,9 @@ TEST_F(MetaScreensTest, FreshProfileSkinLooksAndHowEachLockedSkinIsGot) {
         EXPECT_FALSE(confirm->mBuyBtn->ActiveSelf());
         EXPECT_FALSE(confirm->mWatchVideoBtn->ActiveSelf());
         EXPECT_EQ(TextOf(confirm->Title), UISkinItem::SkinTable()[size_t(id)].first);
+        ASSERT_TRUE(confirm->mBallImage && confirm->mBallImage->sprite);
+        EXPECT_EQ(confirm->mBallImage->node()->Size(), confirm->mBallImage->sprite->size);
+        EXPECT_FLOAT_EQ(confirm->mBallImage->node()->LocalScale().x, 0.8f);
         Click(confirm->mLevelBtn.get(), "");
         Settle();
         EXPECT_FALSE(ctl->uiSkinPayConfirm);

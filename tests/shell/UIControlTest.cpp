@@ -98,7 +98,7 @@ TEST_F(ControllerTest, StartUpTakesOneFramePerStepAndHandsOverToHome) {
     ASSERT_EQ(ctl->mSkins.size(), 39u);
     EXPECT_EQ(ctl->mSkins[10]->path, "Textures/Skin/skin_10");
     EXPECT_EQ(DataStatistics::Instance()->dataSave.apptimes, 1);
-    EXPECT_EQ(AdSdk::BANNER_POSITION, AdBannerPosition::Bottom);  // the title screen keeps its foot free for it
+    EXPECT_EQ(AdSdk::BANNER_POSITION, AdBannerPosition::Top);
     EXPECT_FALSE(ctl->uiMenu->IsShow());
 
     // The loading screen has not run ahead of the progress, and hands over at 100.
