@@ -1,6 +1,5 @@
 #include "menus/FreeGift.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "data/DataUser.h"

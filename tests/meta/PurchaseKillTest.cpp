@@ -40,10 +40,26 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitized build looks for memory faults, not for rare moments; its children run many times slower.
+constexpr int kRounds = 100;
+#else
 constexpr int kRounds = 300;
+#endif
 constexpr int kPurse = 1000000;
 constexpr int kGift = 20;
 const char* const kOpenedKey = "test.giftsOpened";
+
+// The child tells the parent once its first purchase is in: the kills then fall at random moments of the
+// purchases after it, however slow the build.
+int gFirstPurchaseFd = -1;
+void Bought() {
+    if (gFirstPurchaseFd < 0) return;
+    const char done = 2;
+    if (write(gFirstPurchaseFd, &done, 1) != 1) _exit(4);
+    close(gFirstPurchaseFd);
+    gFirstPurchaseFd = -1;
+}
 
 // What one look at the store after a kill found.
 enum class Outcome { Consistent, Torn, Doubled };
@@ -81,6 +97,7 @@ void BuySkinsForever() {
             if (table[size_t(i)].second > 0 && themes.GetDataThemeState(i) == DataTheme::Locked) next = i;
         if (next >= 0) {
             payments::BuySkin(next, table[size_t(next)].second);
+            Bought();
             continue;
         }
         // Every coin skin bought: lock them again and refund, in one commit, and buy again.
@@ -118,6 +135,7 @@ void CollectGiftsForever(bool doubled) {
                 payments::CollectDoubledFreeGift(kGift);
             else
                 payments::CollectFreeGift(kGift);
+            Bought();
             continue;
         }
         // Four hours pass (scaffolding, in one commit with the count of gifts made ready).
@@ -155,6 +173,7 @@ void LoginForever() {
             continue;
         }
         payments::CollectLoginReward(day, rewards[size_t(day - 1)]);
+        Bought();
     }
 }
 
@@ -180,10 +199,12 @@ Outcome CheckLogins(engine::PrefStore& store, int& bought) {
 void BuyEndlessForever(int price) {
     DataUser& user = *DataUser::Instance();
     const std::vector<std::vector<int>> grid = {{1, 0, 0, 0, 0, 0, 0, 0, 0}};
-    for (;;)
+    for (;;) {
         payments::PayFor(price, [&] {
             user.SetEndlessModeData(user.GetEndlessModeData().endlessModeBallNum + 1, grid, grid);
         });
+        Bought();
+    }
 }
 
 Outcome CheckEndless(engine::PrefStore& store, int& bought, int price) {
@@ -215,6 +236,7 @@ void WinLevelsForever() {
         const int level = progress.GetGameModeLevelCompleteProgress(pack);
         if (level >= kPackLevels) continue;  // all won: the parent starts a fresh profile
         UILevelWin::RecordWin(pack, level, 3, 100, true);
+        Bought();
     }
 }
 
@@ -296,7 +318,7 @@ TEST_P(PurchaseKillTest, NeitherTornNorDoubledAfterKillsAtRandomMoments) {
         for (const auto& [key, text] : kind.seed) seed.SetString(key, text);
     }
     std::mt19937 rng(20270103u + unsigned(GetParam()));
-    std::uniform_int_distribution<int> wait(0, 3000);
+    std::uniform_real_distribution<double> wait(0, 4);
     int torn = 0, doubled = 0, bought = 0;
     for (int round = 0; round < kRounds; ++round) {
         engine::PrefStore::Reset();
@@ -323,15 +345,27 @@ TEST_P(PurchaseKillTest, NeitherTornNorDoubledAfterKillsAtRandomMoments) {
             }
             const char go = 1;
             if (write(ready[1], &go, 1) != 1) _exit(2);
+            gFirstPurchaseFd = ready[1];
             kind.buyForever();
             _exit(3);
         }
         close(ready[1]);
-        pollfd p{ready[0], POLLIN, 0};
-        char go = 0;
-        const bool started = poll(&p, 1, 10000) == 1 && read(ready[0], &go, 1) == 1;
+        // Set up, then the first purchase in: the kill falls within about four more purchases.
+        auto next = [&] {
+            pollfd p{ready[0], POLLIN, 0};
+            char byte = 0;
+            return poll(&p, 1, 20000) == 1 && read(ready[0], &byte, 1) == 1;
+        };
+        bool started = next();
+        const auto setUp = std::chrono::steady_clock::now();
+        started = started && next();
         close(ready[0]);
-        if (started) std::this_thread::sleep_for(std::chrono::microseconds(wait(rng)));
+        if (started) {
+            const auto first = std::chrono::steady_clock::now() - setUp;
+            std::this_thread::sleep_for(
+                std::chrono::duration_cast<std::chrono::microseconds>(first * wait(rng)) +
+                std::chrono::microseconds(50));
+        }
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
