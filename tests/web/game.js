@@ -174,14 +174,14 @@ class GamePage {
     return '';
   }
 
-  // Home -> the level list -> level 1's preview -> play, with touches; the first game's guide is closed
-  // with the back gesture.
-  async openLevel1() {
+  // Home -> the level list -> the level's preview -> play, with touches; the first game's guide is
+  // closed with the back gesture.
+  async openLevel(number) {
     await this.tapNode(CANVAS + 'UIHome/Play');
     if (!(await this.waitTop('UILevel'))) throw new Error('the level list did not open: ' + await this.topName());
     await this.seconds(0.5);
-    await this.tapNode(CANVAS + 'UILevel/List/Content/Level1');
-    if (!(await this.waitTop('UITipGameLevel'))) throw new Error('level 1 preview did not open: ' + await this.topName());
+    await this.tapNode(CANVAS + 'UILevel/List/Content/Level' + number);
+    if (!(await this.waitTop('UITipGameLevel'))) throw new Error(`level ${number} preview did not open: ` + await this.topName());
     await this.seconds(1);
     const play = await this.findBelow(CANVAS + 'UITipGameLevel', 'Play');
     if (!play) throw new Error('no Play button on the level preview');
@@ -200,21 +200,34 @@ class GamePage {
     if ((await this.topName()) !== 'UIGameLevel') throw new Error('the play screen is not on top: ' + await this.topName());
   }
 
-  // Shots fanned across the board until the win dialog opens; `onShot` runs after the first one.
+  // Shots at the lowest brick, a little to either side shot after shot, until the win dialog opens;
+  // `onShot` runs after the first one.
   async winLevel(onShot) {
-    const fan = [0, -160, 160, -80, 80, -240, 240, -40, 40, -200, 200, -120, 120];
     let shots = 0;
     for (let poll = 0; poll < 3000 && shots < 150; ++poll) {
       const top = await this.topName();
       if (top === 'UILevelWin') return shots;
-      if (top === 'UILevelContinue') throw new Error(`lost level 1 after ${shots} shots`);
+      if (top === 'UILevelContinue') throw new Error(`lost the level after ${shots} shots`);
       const s = await this.state();
       if (!s.play || !s.play.canAim || !s.play.gun) {
         await this.seconds(0.25);
         continue;
       }
       const [gx, gy] = s.play.gun;
-      await this.shoot(gx + fan[shots % fan.length], gy + 380);
+      let bx = 0;
+      let by = Infinity;
+      for (const n of (await this.tree(CANVAS + 'UIGameLevel')).values()) {
+        if ((n.components || []).includes('NewBrick') && n.rect[1] < by) [bx, by] = n.rect;
+      }
+      if (by === Infinity) {
+        await this.seconds(0.25);
+        continue;
+      }
+      // A point 380 units along the line from the gun to the brick.
+      const dx = bx + ((shots % 3) - 1) * 20 - gx;
+      const dy = by - gy;
+      const len = Math.max(1, Math.hypot(dx, dy));
+      await this.shoot(gx + (dx / len) * 380, gy + (dy / len) * 380);
       ++shots;
       if (shots === 1 && onShot) await onShot();
       await this.seconds(0.5);
@@ -222,15 +235,20 @@ class GamePage {
     throw new Error(`no win after ${shots} shots`);
   }
 
-  // What a win leaves in the saved records: the coins and level 1's stars.
+  // What wins leave in the saved records: the coins and the stars of the first pack's levels.
   async progress() {
     const s = await this.state();
     const modes = await this.pref('DataGameModesName');
-    let stars = null;
+    let stars = [];
     try {
-      stars = JSON.parse(modes)[0].mode_levels[0].level_star;
+      stars = JSON.parse(modes)[0].mode_levels.map((l) => l.level_star);
     } catch (e) { /* absent before the first save */ }
-    return { coins: s.coins, stars };
+    return { coins: s.coins, stars: stars.slice(0, 5).join(',') };
+  }
+
+  // Until every committed save is in IndexedDB (bounded).
+  async synced(ms = 15000) {
+    await withTimeout(this.page.evaluate(() => window.pelloria.synced().then(() => true)), ms, 'pelloria.synced');
   }
 }
 

@@ -23,7 +23,7 @@ let url = '';
 let profile = '';
 let context = null;
 let game = null;      // the page of the case running
-let won = null;       // what the win left: { coins, stars }
+let won = null;       // what the browser keeps after the wins: { coins, stars }
 
 // Requests leaving the machine never go out: remote configuration, ads or analytics hosts answer as
 // an unreachable network would.
@@ -61,45 +61,56 @@ test('the page loads, fills the phone screen and reaches the home screen', async
   await game.page.screenshot({ path: path.join(SHOTS, 'home.png') });
 });
 
-test('a touch plays level 1 to a win, and a tab closed right after it keeps the stars and coins', async () => {
+function same(a, b, when) {
+  check(a.coins === b.coins && a.stars === b.stars,
+    `${when}: coins ${a.coins}, stars ${a.stars}; saved were coins ${b.coins}, stars ${b.stars}`);
+}
+const starsOf = (p, level) => +(p.stars.split(',')[level - 1] || 0);
+
+test('a touch plays level 1 to a win', async () => {
   const before = await game.progress();
-  await game.openLevel1();
+  await game.openLevel(1);
   const shots = await game.winLevel(async () => {
     await game.seconds(0.3);
     await game.page.screenshot({ path: path.join(SHOTS, 'play.png') });
   });
   won = await game.progress();
-  console.log(`  won in ${shots} shots; coins ${before.coins} -> ${won.coins}, level 1 stars ${won.stars}`);
-  check(won.stars >= 1, `the win saved ${won.stars} stars for level 1`);
-  // The tab goes at once, without waiting for anything the page may still be writing.
-  await game.page.close({ runBeforeUnload: false });
-  await openGame();
-  await game.toHome();
-  const after = await game.progress();
-  check(after.coins === won.coins && after.stars === won.stars,
-    `a new tab shows coins ${after.coins} and ${after.stars} stars, the win left ${won.coins} and ${won.stars}`);
+  console.log(`  won in ${shots} shots; coins ${before.coins} -> ${won.coins}, stars ${before.stars} -> ${won.stars}`);
+  check(starsOf(won, 1) >= 1, `the win saved ${won.stars} stars`);
 });
 
 test('a reload keeps the stars and coins', async () => {
   check(won, 'needs the win above');
+  await game.synced();
   await game.page.reload({ waitUntil: 'load' });
   await game.ready();
   await game.toHome();
-  const after = await game.progress();
-  check(after.coins === won.coins && after.stars === won.stars,
-    `after a reload coins ${after.coins} and ${after.stars} stars, the win left ${won.coins} and ${won.stars}`);
+  same(await game.progress(), won, 'after a reload');
+});
+
+test('a tab closed right after a win keeps the stars and coins', async () => {
+  await game.openLevel(2);
+  await game.winLevel();
+  const atWin = await game.progress();
+  check(starsOf(atWin, 2) >= 1, `the win of level 2 saved ${atWin.stars} stars`);
+  // The tab goes at once, without waiting for anything the page may still be writing.
+  await game.page.close({ runBeforeUnload: false });
+  await openGame();
+  await game.toHome();
+  // The cases after this one compare with what the browser really kept.
+  won = await game.progress();
+  same(won, atWin, 'a new tab');
 });
 
 test('a browser restarted on the same profile keeps the stars and coins', async () => {
-  check(won, 'needs the win above');
+  check(won, 'needs a win above');
+  await game.synced();
   await context.close();
   context = await launch(profile);
   await guard(context);
   await openGame();
   await game.toHome();
-  const after = await game.progress();
-  check(after.coins === won.coins && after.stars === won.stars,
-    `after a restart coins ${after.coins} and ${after.stars} stars, the win left ${won.coins} and ${won.stars}`);
+  same(await game.progress(), won, 'after a restart');
 });
 
 test('the back gesture opens the quit pop-up and closes it again, and the page stays', async () => {
@@ -128,8 +139,7 @@ test('with the network off after a visit the game still starts', async () => {
     await openGame();
     await game.toHome();
     check(server.requests.length === before, 'the server was asked while it was down');
-    const p = await game.progress();
-    check(p.coins === won.coins && p.stars === won.stars, `offline the game shows coins ${p.coins}, stars ${p.stars}`);
+    same(await game.progress(), won, 'offline');
   } finally {
     await context.setOffline(false);
     await server.start();
