@@ -1,7 +1,6 @@
 #include "services/selfpromo/AssetDownloader.h"
 
 #include <SDL_image.h>
-#include <openssl/evp.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,21 +9,11 @@
 #include "engine/DataDir.h"
 #include "engine/Http.h"
 #include "engine/Log.h"
+#include "engine/Md5.h"
 
 namespace fs = std::filesystem;
 
-std::string AssetDownloader::HashKey(const std::string& url) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(url.data(), url.size(), digest, &length, EVP_md5(), nullptr);
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
-    }
-    return out;
-}
+std::string AssetDownloader::HashKey(const std::string& url) { return engine::Md5Hex(url); }
 
 std::string AssetDownloader::CacheFilePath(const std::string& url) {
     return engine::DataFile(std::string(kCacheFolder) + "/" + HashKey(url));
