@@ -17,13 +17,14 @@ function withTimeout(promise, ms, what) {
 }
 
 // One browser profile for the whole run, so saves and the offline cache outlive pages and restarts.
-async function launch(profileDir, extraArgs = []) {
+async function launch(profileDir, extraArgs = [], overrides = {}) {
   const context = await chromium.launchPersistentContext(profileDir, {
     executablePath: CHROMIUM,
     headless: true,
     // root in CI has no user namespaces for the sandbox
     args: ['--no-sandbox', '--no-first-run', '--no-default-browser-check', ...extraArgs],
     ...PHONE,
+    ...overrides,
   });
   return context;
 }
