@@ -3,7 +3,7 @@
 set -euo pipefail
 PKGS=(build-essential cmake pkg-config ninja-build
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  nlohmann-json3-dev libsqlite3-dev sqlite3 libpng-dev libcurl4-openssl-dev libssl-dev
+  nlohmann-json3-dev libsqlite3-dev sqlite3 libpng-dev libcurl4-openssl-dev libssl-dev libmd-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-comfortaa fonts-dejavu-core
   xvfb xdotool lintian dpkg-dev appstream desktop-file-utils)
 missing=()

@@ -10,6 +10,14 @@ export SDL_AUDIODRIVER=dummy
 cd build/test
 ctest --output-on-failure -j "$(nproc)" --timeout 600
 
+# The web build (its libraries come from a cached prefix, see scripts/web-deps.sh) played in headless
+# Chromium with a phone's viewport and touch. PELLORIA_SKIP_WEB=1 skips it on a quick local run.
+if [ "${PELLORIA_SKIP_WEB:-0}" != 1 ]; then
+  cd "$ROOT"
+  bash scripts/web.sh --build-only
+  bash tests/web/run.sh build/web/dist
+fi
+
 # The same suite again under AddressSanitizer and UBSan (the asan preset; leaks inside third-party
 # libraries are suppressed by scripts/lsan.supp). PELLORIA_SKIP_ASAN=1 skips it on a quick local run.
 if [ "${PELLORIA_SKIP_ASAN:-0}" != 1 ]; then

@@ -89,14 +89,26 @@ void RunWindowed(Engine& engine) {
 }
 }  // namespace
 
-int RunGame(const AppOptions& options) {
+GameSession::~GameSession() {
+    if (!engine_) return;
+    engine_->UnloadScene();
+    engine_->FlushDestroys();
+    PrefStore::Reset();
+    offscreen_.reset();
+    window_.reset();
+    WallClock::Reset();  // whichever way this run ends, the clock no longer ticks with its engine
+    engine_.reset();
+}
+
+std::unique_ptr<GameSession> GameSession::Open(const AppOptions& options, int& exitCode) {
+    exitCode = 0;
     if (!options.dataDir.empty() && !SetDataDir(options.dataDir)) {
         std::fprintf(stderr, "pelloria: cannot use data directory %s\n", options.dataDir.c_str());
-        return 1;
+        return exitCode = 1, nullptr;
     }
     if (!options.resources.empty() && !Res().SetRoot(options.resources)) {
         std::fprintf(stderr, "pelloria: no resources folder at %s\n", options.resources.c_str());
-        return 1;
+        return exitCode = 1, nullptr;
     }
     // Missing or damaged resources are an installation error: say what is missing and stop.
     if (std::vector<std::string> problems = Res().CheckInstalled(options.scene, options.scene == "Scenes/Main");
@@ -104,12 +116,12 @@ int RunGame(const AppOptions& options) {
         std::fprintf(stderr, "pelloria: the game's resources in %s are missing or damaged; reinstall the game\n",
                      Res().Root().string().c_str());
         for (const std::string& p : problems) std::fprintf(stderr, "pelloria:   %s\n", p.c_str());
-        return 3;
+        return exitCode = 3, nullptr;
     }
     if (options.scene == "Scenes/Main") {
         if (const std::string problem = level_database::CheckPackagedDatabase(); !problem.empty()) {
             std::fprintf(stderr, "pelloria: %s; reinstall the game\n", problem.c_str());
-            return 3;
+            return exitCode = 3, nullptr;
         }
     }
     if (options.seedGiven) Random::InitState(options.seed);
@@ -120,7 +132,7 @@ int RunGame(const AppOptions& options) {
         SafeAreaInsets insets;
         if (!Platform::ParseSafeArea(options.safeArea, insets)) {
             std::fprintf(stderr, "pelloria: --safe-area needs TOP,BOTTOM[,LEFT,RIGHT]\n");
-            return 2;
+            return exitCode = 2, nullptr;
         }
         Platform::SetSafeArea(insets);
     }
@@ -132,43 +144,40 @@ int RunGame(const AppOptions& options) {
         std::string error;
         if (!TestAdSettings::Parse(ads.substr(5), TestAdNetwork::settings, error)) {
             std::fprintf(stderr, "pelloria: --ads %s: %s\n", ads.c_str(), error.c_str());
-            return 2;
+            return exitCode = 2, nullptr;
         }
     }
     AdLogicManager::configUrlOverride = options.configUrl;
 
+    std::unique_ptr<GameSession> session(new GameSession());
+    session->options_ = options;
     EngineOptions eo;
     eo.headless = options.headless;
-    Engine engine(eo);
+    session->engine_ = std::make_unique<Engine>(eo);
+    Engine& engine = *session->engine_;
     // Headless runs pass calendar time at the pace of the game's own time.
     if (options.headless) WallClock::SetTickSource([&engine] { return engine.UnscaledTime(); });
     if (options.clockGiven) WallClock::Set(options.clock);
-    // Whichever way this run ends, the clock no longer ticks with its engine.
-    struct ClockReset {
-        ~ClockReset() { WallClock::Reset(); }
-    } clockReset;
     Http().Attach(engine);
 
-    std::unique_ptr<Window> window;
-    std::unique_ptr<Renderer> offscreen;
     if (options.headless) {
         int w = options.screenWidth > 0 ? options.screenWidth : 720;
         int h = options.screenHeight > 0 ? options.screenHeight : 1280;
         Platform::SetScreenSize({float(w), float(h)});
         Platform::SetUrlMode(Platform::UrlMode::Record);
-        offscreen = Renderer::CreateOffscreen(w, h);
-        if (offscreen) offscreen->Attach(engine);  // draws on demand (screenshots)
+        session->offscreen_ = Renderer::CreateOffscreen(w, h);
+        if (session->offscreen_) session->offscreen_->Attach(engine);  // draws on demand (screenshots)
     } else {
         WindowOptions wo;
         wo.width = options.screenWidth;
         wo.height = options.screenHeight;
         wo.needDisplay = true;
         std::string whyNot;
-        window = Window::Create(engine, wo, &whyNot);
-        if (!window) {
+        session->window_ = Window::Create(engine, wo, &whyNot);
+        if (!session->window_) {
             std::fprintf(stderr, "pelloria: no window can be opened: %s (pelloria --headless runs the game without one)\n",
                          whyNot.c_str());
-            return 1;
+            return exitCode = 1, nullptr;
         }
         Platform::SetSendToBackgroundHook([] {
             if (auto* w = Window::Current()) w->Minimize();
@@ -192,24 +201,32 @@ int RunGame(const AppOptions& options) {
         if (!Instantiate(options.scene, engine.SceneRoot(), &error)) {
             std::fprintf(stderr, "pelloria: the scene %s could not be loaded (%s); reinstall the game\n",
                          options.scene.c_str(), error.c_str());
-            PrefStore::Reset();
-            WallClock::Reset();
-            return 3;
+            return exitCode = 3, nullptr;
         }
     }
+    return session;
+}
 
+std::unique_ptr<Automation> GameSession::MakeAutomation() {
+    auto automation = std::make_unique<Automation>(*engine_);
+    AutomationHooks& gHooks = GameAutomationHooks();
+    automation->topProvider = [&gHooks] { return gHooks.top ? gHooks.top() : Automation::Json{{"top", nullptr}, {"popups", Automation::Json::object()}}; };
+    automation->stateProvider = [&gHooks] { return gHooks.state ? gHooks.state() : Automation::Json::object(); };
+    automation->screenshotHandler = [](const std::string& file, std::string& error) {
+        Renderer* r = Renderer::Current();
+        if (!r) return error = "no renderer", false;
+        return r->Screenshot(file, &error);
+    };
+    return automation;
+}
+
+int RunGame(const AppOptions& options) {
     int code = 0;
+    std::unique_ptr<GameSession> session = GameSession::Open(options, code);
+    if (!session) return code;
+    Engine& engine = session->GetEngine();
     if (options.automation) {
-        Automation automation(engine);
-        AutomationHooks& gHooks = GameAutomationHooks();
-        automation.topProvider = [&gHooks] { return gHooks.top ? gHooks.top() : Automation::Json{{"top", nullptr}, {"popups", Automation::Json::object()}}; };
-        automation.stateProvider = [&gHooks] { return gHooks.state ? gHooks.state() : Automation::Json::object(); };
-        automation.screenshotHandler = [](const std::string& file, std::string& error) {
-            Renderer* r = Renderer::Current();
-            if (!r) return error = "no renderer", false;
-            return r->Screenshot(file, &error);
-        };
-        automation.Run(std::cin, std::cout);
+        session->MakeAutomation()->Run(std::cin, std::cout);
     } else if (options.headless) {
         if (options.frames >= 0) engine.RunFrames(int(options.frames));
         else
@@ -217,8 +234,5 @@ int RunGame(const AppOptions& options) {
     } else {
         RunWindowed(engine);
     }
-    engine.UnloadScene();
-    engine.FlushDestroys();
-    PrefStore::Reset();
-    return code;
+    return 0;
 }

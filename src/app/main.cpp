@@ -6,8 +6,15 @@
 
 #include "app/AppOptions.h"
 #include "app/GameApp.h"
+#ifdef __EMSCRIPTEN__
+#include "app/web/WebApp.h"
+#endif
 
 int main(int argc, char** argv) {
+#ifdef __EMSCRIPTEN__
+    // In a page: no command line to answer, the page's frames run the game.
+    return RunGameInBrowser(argc, argv);
+#endif
     AppOptions options;
     std::string error;
     if (!ParseAppOptions(argc, argv, options, error)) {

@@ -97,7 +97,7 @@ Json Automation::Tree(const Json& cmd) {
     return {{"ok", true}, {"nodes", std::move(nodes)}};
 }
 
-Json Automation::Tap(const Json& cmd) {
+Json Automation::Tap(const Json& cmd, FrameWait& wait) {
     Vec2 p;
     if (cmd.contains("path")) {
         if (!cmd["path"].is_string()) return Error("path must be a string");
@@ -112,13 +112,12 @@ Json Automation::Tap(const Json& cmd) {
     }
     // A finger: press in one frame, lift in the next.
     engine_.GetInput().InjectMouseButton(0, true, p);
-    engine_.RunFrame(Engine::kHeadlessFrame);
-    engine_.GetInput().InjectMouseButton(0, false, p);
-    engine_.RunFrame(Engine::kHeadlessFrame);
-    return TimeAnswer();
+    wait.frames = 2;
+    wait.afterFirstFrame = [this, p] { engine_.GetInput().InjectMouseButton(0, false, p); };
+    return {};
 }
 
-Json Automation::Pointer(const Json& cmd) {
+Json Automation::Pointer(const Json& cmd, FrameWait& wait) {
     if (!cmd.contains("phase") || !cmd["phase"].is_string()) return Error("expected phase down, move or up");
     std::string phase = cmd["phase"].get<std::string>();
     Vec2 p;
@@ -129,11 +128,42 @@ Json Automation::Pointer(const Json& cmd) {
     else if (phase == "up") in.InjectMouseButton(0, false, p);
     else if (phase == "move") in.InjectMouseMove(p);
     else return Error("unknown pointer phase: " + phase);
-    engine_.RunFrame(Engine::kHeadlessFrame);
-    return TimeAnswer();
+    wait.frames = 1;
+    return {};
+}
+
+bool Automation::Finished(const FrameWait& wait) const {
+    if (wait.frames <= 0) return true;
+    if (wait.stopOnQuit && engine_.QuitRequested()) return true;
+    return wait.untilTime >= 0 && engine_.UnscaledTime() + 1e-9 >= wait.untilTime;
+}
+
+bool Automation::AfterFrame(FrameWait& wait) {
+    --wait.frames;
+    if (auto lift = std::move(wait.afterFirstFrame)) {
+        wait.afterFirstFrame = nullptr;
+        lift();
+    }
+    return Finished(wait);
 }
 
 Json Automation::Handle(const std::string& line) {
+    FrameWait wait;
+    Json answer = Begin(line, wait);
+    if (!wait.Active()) return answer;
+    try {
+        while (!Finished(wait)) {
+            engine_.RunFrame(Engine::kHeadlessFrame);
+            AfterFrame(wait);
+        }
+    } catch (const std::exception& e) {
+        return Error(std::string("command failed: ") + e.what());
+    }
+    return TimeAnswer();
+}
+
+Json Automation::Begin(const std::string& line, FrameWait& wait) {
+    wait = FrameWait{};
     Json cmd = Json::parse(line, nullptr, false);
     if (cmd.is_discarded() || !cmd.is_object()) return Error("not a JSON object");
     if (!cmd.contains("cmd") || !cmd["cmd"].is_string()) return Error("missing \"cmd\"");
@@ -147,23 +177,25 @@ Json Automation::Handle(const std::string& line) {
                                         : n->is_number_integer() && n->get<long long>() >= 0);
             if (!fits)
                 return Error("expected an integer n from 0 to " + std::to_string(kMaxFramesPerCommand));
-            engine_.RunFrames(static_cast<int>(n->get<long long>()));
-            return TimeAnswer();
+            wait.frames = n->get<long long>();
+            wait.stopOnQuit = true;
+            if (!wait.Active()) return TimeAnswer();
+            return {};
         }
         if (name == "seconds") {
             const double s = cmd.contains("s") && cmd["s"].is_number() ? cmd["s"].get<double>() : -1.0;
             if (!(s >= 0.0 && s <= kMaxSecondsPerCommand))
                 return Error("expected a number s from 0 to " + std::to_string(static_cast<int>(kMaxSecondsPerCommand)));
-            double target = engine_.UnscaledTime() + s;
+            wait.untilTime = engine_.UnscaledTime() + s;
             // Bounded by frames too, so a clock that stands still cannot hold the command for ever.
-            long long frames = static_cast<long long>(s / Engine::kHeadlessFrame) + 2;
-            while (engine_.UnscaledTime() + 1e-9 < target && !engine_.QuitRequested() && frames-- > 0)
-                engine_.RunFrame(Engine::kHeadlessFrame);
-            return TimeAnswer();
+            wait.frames = static_cast<long long>(s / Engine::kHeadlessFrame) + 2;
+            wait.stopOnQuit = true;
+            if (Finished(wait)) return wait.frames = 0, TimeAnswer();
+            return {};
         }
         if (name == "tree") return Tree(cmd);
-        if (name == "tap") return Tap(cmd);
-        if (name == "pointer") return Pointer(cmd);
+        if (name == "tap") return Tap(cmd, wait);
+        if (name == "pointer") return Pointer(cmd, wait);
         if (name == "key") {
             if (!cmd.contains("key") || !cmd["key"].is_string()) return Error("expected a key name");
             const std::string key = cmd["key"].get<std::string>();
@@ -183,8 +215,8 @@ Json Automation::Handle(const std::string& line) {
             } else {
                 engine_.GetInput().InjectBackKey();
             }
-            engine_.RunFrame(Engine::kHeadlessFrame);
-            return TimeAnswer();
+            wait.frames = 1;
+            return {};
         }
         if (name == "text") {
             // Typing into the focused text field.
@@ -192,8 +224,8 @@ Json Automation::Handle(const std::string& line) {
             InputField* field = InputField::Focused();
             if (!field) return Error("no text field has the focus");
             field->SubmitText(cmd["text"].get<std::string>());
-            engine_.RunFrame(Engine::kHeadlessFrame);
-            return TimeAnswer();
+            wait.frames = 1;
+            return {};
         }
         if (name == "top") {
             Json ans = topProvider ? topProvider() : Json{{"top", nullptr}, {"popups", Json::object()}};

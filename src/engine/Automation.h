@@ -38,6 +38,23 @@ public:
 
     // Handles one command line; returns the answer object. Sets Done() after "quit".
     Json Handle(const std::string& line);
+
+    // The frames a command still needs before it answers with the time. Handle runs them at once
+    // (headless frames); the browser's runner lets its real frames count them down instead.
+    struct FrameWait {
+        long long frames = 0;        // frames still to run; done at 0
+        double untilTime = -1;       // when not negative, also done once the unscaled time reaches it
+        bool stopOnQuit = false;     // done as soon as the game asks to quit
+        std::function<void()> afterFirstFrame;  // runs once, after the first frame (a tap's lift)
+        bool Active() const { return frames > 0; }
+    };
+    // Starts one command: the answer when it needs no frames, else `wait` is made active and the
+    // answer comes from TimeAnswer() once Finished(wait).
+    Json Begin(const std::string& line, FrameWait& wait);
+    // After each frame run for `wait`; true once the command has had all its frames.
+    bool AfterFrame(FrameWait& wait);
+    bool Finished(const FrameWait& wait) const;
+    Json TimeAnswer() const;
     // Reads commands until "quit" or end of input, answering each on `out`.
     void Run(std::istream& in, std::ostream& out);
     bool Done() const { return done_; }
@@ -46,10 +63,9 @@ public:
     Node* FindNode(const std::string& path) const;
 
 private:
-    Json TimeAnswer() const;
     Json Tree(const Json& cmd);
-    Json Tap(const Json& cmd);
-    Json Pointer(const Json& cmd);
+    Json Tap(const Json& cmd, FrameWait& wait);
+    Json Pointer(const Json& cmd, FrameWait& wait);
     Engine& engine_;
     bool done_ = false;
 };

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "engine/Engine.h"
+#include "engine/HttpRules.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -87,22 +88,6 @@ HttpCallPtr HttpClient::Send(HttpRequest request, std::function<void(const HttpR
     return call;
 }
 
-HttpCallPtr HttpClient::Get(std::string url, std::function<void(const HttpResponse&)> onDone) {
-    HttpRequest r;
-    r.url = std::move(url);
-    return Send(std::move(r), std::move(onDone));
-}
-
-HttpCallPtr HttpClient::Post(std::string url, std::string body, std::string contentType,
-                             std::function<void(const HttpResponse&)> onDone) {
-    HttpRequest r;
-    r.url = std::move(url);
-    r.method = "POST";
-    r.body = std::move(body);
-    if (!contentType.empty()) r.headers.push_back("Content-Type: " + contentType);
-    return Send(std::move(r), std::move(onDone));
-}
-
 int HttpClient::Poll() {
     std::vector<HttpCallPtr> done;
     {
@@ -127,27 +112,17 @@ void HttpClient::Attach(Engine& engine) {
 
 size_t HttpClient::InFlight() const { return inFlight_.load(); }
 
-std::string HttpClient::LoggableUrl(const std::string& url) {
-    std::string out = url;
-    size_t cut = out.find_first_of("?#");
-    if (cut != std::string::npos) out.resize(cut);
-    size_t scheme = out.find("://");
-    size_t hostStart = scheme == std::string::npos ? 0 : scheme + 3;
-    size_t hostEnd = out.find('/', hostStart);
-    size_t at = out.rfind('@', hostEnd == std::string::npos ? out.size() : hostEnd);
-    if (at != std::string::npos && at >= hostStart) out.erase(hostStart, at + 1 - hostStart);
-    return out;
+void HttpClient::Finish(const HttpCallPtr& call, HttpResponse response) {
+    call->response_ = std::move(response);
+    call->done_.store(true, std::memory_order_release);
+    inFlight_.fetch_sub(1);
+    std::lock_guard lock(mutex_);
+    if (!call->Cancelled() && call->callback_) finished_.push_back(call);
 }
 
 void HttpClient::Run() {
     Worker& w = *worker_;
-    auto finish = [&](Transfer& t, HttpResponse response) {
-        t.call->response_ = std::move(response);
-        t.call->done_.store(true, std::memory_order_release);
-        inFlight_.fetch_sub(1);
-        std::lock_guard lock(mutex_);
-        if (!t.call->Cancelled() && t.call->callback_) finished_.push_back(t.call);
-    };
+    auto finish = [&](Transfer& t, HttpResponse response) { Finish(t.call, std::move(response)); };
     auto drop = [&](CURL* easy) {
         auto it = w.transfers.find(easy);
         curl_multi_remove_handle(w.multi, easy);
@@ -236,7 +211,7 @@ void HttpClient::Run() {
             } else if (t.call->Cancelled()) {
                 resp.error = "cancelled";
             } else if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
-                resp.error = "answer larger than " + std::to_string(t.call->Request().maxBytes) + " bytes";
+                resp.error = http_rules::TooLargeError(t.call->Request().maxBytes);
             } else {
                 resp.error = t.errorBuffer[0] ? std::string(t.errorBuffer) : curl_easy_strerror(code);
             }

@@ -96,10 +96,13 @@ public:
     // The address as it may be logged: scheme, host, port and path, no query or user part.
     static std::string LoggableUrl(const std::string& url);
 
+    // Internal to the transports (Http.cpp, HttpWeb.cpp): their state, and a call's end recorded.
+    struct Worker;
+    void Finish(const HttpCallPtr& call, HttpResponse response);
+
 private:
     void Run();
 
-    struct Worker;
     std::unique_ptr<Worker> worker_;
     mutable std::mutex mutex_;
     std::vector<HttpCallPtr> pending_;   // sent, not yet picked up by the worker

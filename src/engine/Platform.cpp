@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <mutex>
 
 #include "engine/Log.h"
@@ -260,6 +262,27 @@ Rect Platform::SafeArea() {
     return {left, bottom, s.x - left - right, s.y - bottom - top};
 }
 
+namespace {
+// The whole text as one plain decimal number (digits, a point, an exponent; no sign, space or hex).
+bool ParseDecimal(std::string_view text, float& out) {
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+    // The browser build's libc++ has no floating-point from_chars: strtof on a checked copy reads the
+    // same texts (the C locale, as nothing here changes it).
+    if (text.empty() || text.find_first_not_of("0123456789.eE+-") != std::string_view::npos ||
+        text.front() == '+' || text.front() == '-')
+        return text.front() == '-' && text.size() > 1 && ParseDecimal(text.substr(1), out) && (out = -out, true);
+    std::string copy(text);
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtof(copy.c_str(), &end);
+    return errno == 0 && end == copy.c_str() + copy.size();
+#else
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+#endif
+}
+}  // namespace
+
 bool Platform::ParseSafeArea(std::string_view text, SafeAreaInsets& out) {
     float v[4] = {0, 0, 0, 0};
     int count = 0;
@@ -271,8 +294,7 @@ bool Platform::ParseSafeArea(std::string_view text, SafeAreaInsets& out) {
         while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
         if (part.empty() || count == 4) return false;
         float f = 0;
-        auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), f);
-        if (ec != std::errc() || end != part.data() + part.size() || !(f >= 0) || f > 10000) return false;
+        if (!ParseDecimal(part, f) || !(f >= 0) || f > 10000) return false;
         v[count++] = f;
         if (comma == std::string_view::npos) break;
         pos = comma + 1;

@@ -11,6 +11,7 @@
 
 #include "engine/DataDir.h"
 #include "engine/Log.h"
+#include "engine/SaveSync.h"
 
 namespace engine {
 namespace {
@@ -18,6 +19,15 @@ namespace {
 namespace fs = std::filesystem;
 
 std::atomic<double> gRetryInterval{2.0};
+
+#ifdef __EMSCRIPTEN__
+// The browser's data folder is memory that the page copies to IndexedDB after each commit: there is no
+// shared memory for a WAL index, and a rollback journal exists only inside a transaction, so every
+// copy finds whole commits in the one file.
+constexpr const char* kJournalMode = "PRAGMA journal_mode=DELETE";
+#else
+constexpr const char* kJournalMode = "PRAGMA journal_mode=WAL";
+#endif
 
 double NowSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -195,7 +205,7 @@ bool PrefStore::OpenFile(const std::string& path, std::string& problem, bool& da
     }
     // WAL with synchronous=NORMAL: each commit is in the log before the call returns, which is what
     // survives a killed process; a checkpoint on close folds the log back into the one file.
-    if ((rc = ExecSimple(mDb, "PRAGMA journal_mode=WAL")) != SQLITE_OK) return fail(rc);
+    if ((rc = ExecSimple(mDb, kJournalMode)) != SQLITE_OK) return fail(rc);
     if ((rc = ExecSimple(mDb, "PRAGMA synchronous=NORMAL")) != SQLITE_OK) return fail(rc);
 
     sqlite3_stmt* check = nullptr;
@@ -222,6 +232,7 @@ bool PrefStore::OpenFile(const std::string& path, std::string& problem, bool& da
         damaged = true;
         return abandon();
     }
+    SaveSync::Watch(mDb);
     return true;
 }
 
@@ -305,7 +316,7 @@ void PrefStore::TryWriteBack() {
     sqlite3* file = nullptr;
     bool ok = sqlite3_open_v2(mPath.c_str(), &file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
               sqlite3_db_readonly(file, "main") == 0 &&
-              sqlite3_exec(file, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK &&
+              sqlite3_exec(file, kJournalMode, nullptr, nullptr, nullptr) == SQLITE_OK &&
               sqlite3_exec(file, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) == SQLITE_OK;
     // The whole store goes back at once: what the file held when we left it is in memory too.
     ok = ok && CopyDatabase(mDb, file);

@@ -103,6 +103,26 @@ Rect Intersect(const Rect& a, const Rect& b) {
 // Screenshots: libpng at a low compression level with the Sub filter. The frames are flat colours
 // and gradients, which Sub already shrinks well; the default level spent most of a screenshot
 // compressing.
+// libpng reports a failure by longjmp back here; the function holds nothing that would need unwinding
+// (the browser build's exceptions and setjmp may not meet in one function).
+bool WritePngRows(png_structp png, png_infop info, FILE* f, const PixelBuffer& px) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_init_io(png, f);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_IHDR(png, info, png_uint_32(px.width), png_uint_32(px.height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    // ARGB words in memory are B, G, R, A bytes on little-endian machines.
+    if (SDL_BYTEORDER == SDL_LIL_ENDIAN) png_set_bgr(png);
+    else png_set_swap_alpha(png);
+    const uint32_t* rows = px.argb.data();
+    for (int y = 0; y < px.height; ++y)
+        png_write_row(png, reinterpret_cast<png_const_bytep>(rows + size_t(y) * size_t(px.width)));
+    png_write_end(png, nullptr);
+    return true;
+}
+
 bool WritePng(const std::string& path, const PixelBuffer& px, std::string& error) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return error = "cannot write '" + path + "': " + std::strerror(errno), false;
@@ -113,23 +133,11 @@ bool WritePng(const std::string& path, const PixelBuffer& px, std::string& error
         std::fclose(f);
         return error = "out of memory", false;
     }
-    if (setjmp(png_jmpbuf(png))) {
+    if (!WritePngRows(png, info, f, px)) {
         png_destroy_write_struct(&png, &info);
         std::fclose(f);
         return error = "cannot write '" + path + "'", false;
     }
-    png_init_io(png, f);
-    png_set_compression_level(png, 1);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    png_set_IHDR(png, info, png_uint_32(px.width), png_uint_32(px.height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-    png_write_info(png, info);
-    // ARGB words in memory are B, G, R, A bytes on little-endian machines.
-    if (SDL_BYTEORDER == SDL_LIL_ENDIAN) png_set_bgr(png);
-    else png_set_swap_alpha(png);
-    for (int y = 0; y < px.height; ++y)
-        png_write_row(png, reinterpret_cast<png_const_bytep>(px.argb.data() + size_t(y) * size_t(px.width)));
-    png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     if (std::fclose(f) != 0) return error = "cannot write '" + path + "': " + std::strerror(errno), false;
     return true;

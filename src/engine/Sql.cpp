@@ -8,6 +8,7 @@
 
 #include "engine/AsciiText.h"
 #include "engine/Log.h"
+#include "engine/SaveSync.h"
 
 namespace engine {
 namespace {
@@ -168,6 +169,7 @@ bool Sql::Open(const std::string& path, SqlOpenMode mode) {
         mDb = nullptr;
         return false;
     }
+    if (mode != SqlOpenMode::ReadOnly) SaveSync::Watch(mDb);
     return true;
 }
 

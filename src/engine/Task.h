@@ -6,7 +6,17 @@
 //   component->StopTask(h);
 //
 // A task started by a component stops when the component's object is deactivated or destroyed.
-#include <coroutine>
+#include "engine/Coroutine.h"
+
+// A task that awaits another hands control over by symmetric transfer (await_suspend returning the
+// next coroutine), which compiles to a tail call. WebAssembly without its tail-call feature (browsers
+// before it) cannot: there the child is resumed from inside the parent's await and the parent from
+// inside the child's final await, one native frame per level of nesting.
+#if defined(PELLORIA_TASK_NESTED_RESUME) || (defined(__EMSCRIPTEN__) && !defined(__wasm_tail_call__))
+#define PELLORIA_TASK_SYMMETRIC 0
+#else
+#define PELLORIA_TASK_SYMMETRIC 1
+#endif
 #include <exception>
 #include <functional>
 #include <memory>
@@ -35,11 +45,15 @@ public:
         TaskState* state = nullptr;  // owned by the scheduler; outlives every frame of the chain
         std::coroutine_handle<> continuation;
         std::exception_ptr exception;
+#if !PELLORIA_TASK_SYMMETRIC
+        bool resumeContinuation = false;  // the parent is suspended on this child (not inside its await)
+#endif
 
         Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
+#if PELLORIA_TASK_SYMMETRIC
             std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
                 auto& p = h.promise();
                 if (p.continuation) {
@@ -49,6 +63,18 @@ public:
                 if (p.state) p.state->finished = true;
                 return std::noop_coroutine();
             }
+#else
+            void await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+                auto& p = h.promise();
+                if (p.continuation) {
+                    if (p.state) p.state->current = p.continuation;
+                    // The parent may destroy this frame as it goes on: nothing of it is read after.
+                    if (p.resumeContinuation) p.continuation.resume();
+                    return;
+                }
+                if (p.state) p.state->finished = true;
+            }
+#endif
             void await_resume() noexcept {}
         };
         FinalAwaiter final_suspend() noexcept { return {}; }
@@ -77,6 +103,7 @@ public:
     struct Awaiter {
         Handle child;
         bool await_ready() const noexcept { return !child || child.done(); }
+#if PELLORIA_TASK_SYMMETRIC
         template <class P>
         std::coroutine_handle<> await_suspend(std::coroutine_handle<P> parent) noexcept {
             child.promise().state = parent.promise().state;
@@ -84,6 +111,25 @@ public:
             if (child.promise().state) child.promise().state->current = child;
             return child;
         }
+#else
+        // Runs the child at once; a child that ends before its first wait lets the parent go on
+        // without suspending, one that waits resumes the parent when it ends.
+        template <class P>
+        bool await_suspend(std::coroutine_handle<P> parent) noexcept {
+            auto& p = child.promise();
+            p.state = parent.promise().state;
+            p.continuation = parent;
+            p.resumeContinuation = false;
+            if (p.state) p.state->current = child;
+            child.resume();
+            if (child.done()) {
+                if (p.state) p.state->current = parent;
+                return false;
+            }
+            p.resumeContinuation = true;
+            return true;
+        }
+#endif
         void await_resume() {
             if (child && child.promise().exception) std::rethrow_exception(child.promise().exception);
         }

@@ -1,7 +1,6 @@
 #include "services/selfpromo/AssetDownloader.h"
 
 #include <SDL_image.h>
-#include <openssl/evp.h>
 
 #include <chrono>
 #include <filesystem>
@@ -12,22 +11,13 @@
 #include "engine/DataDir.h"
 #include "engine/Http.h"
 #include "engine/Log.h"
+#include "engine/Md5.h"
+#include "engine/OffFrame.h"
 #include "services/selfpromo/PictureCheck.h"
 
 namespace fs = std::filesystem;
 
-std::string AssetDownloader::HashKey(const std::string& url) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(url.data(), url.size(), digest, &length, EVP_md5(), nullptr);
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
-    }
-    return out;
-}
+std::string AssetDownloader::HashKey(const std::string& url) { return engine::Md5Hex(url); }
 
 std::string AssetDownloader::CacheFilePath(const std::string& url) {
     return engine::DataFile(std::string(kCacheFolder) + "/" + HashKey(url));
@@ -116,9 +106,8 @@ engine::Task AssetDownloader::Runner() {
                 task->retry = 0;
             } else {
                 // Decoded once on a worker thread (never in a frame) to make sure it is a picture.
-                std::future<bool> decodes = std::async(std::launch::async, [&body = r.body] { return DecodesAsPicture(body); });
-                while (decodes.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-                    co_await engine::NextFrame();
+                std::future<bool> decodes = engine::RunOffFrame([&body = r.body] { return DecodesAsPicture(body); });
+                while (engine::StillRunning(decodes)) co_await engine::NextFrame();
                 if (!decodes.get()) failure = "the answer is not a picture";
             }
             if (failure.empty() && !task->isContent) {

@@ -13,6 +13,7 @@
 #include "engine/DataDir.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/OffFrame.h"
 #include "services/selfpromo/AssetDownloader.h"
 #include "services/selfpromo/PictureCheck.h"
 
@@ -84,14 +85,14 @@ engine::Task SetTexture(engine::Ref<engine::Image> uiImage, std::string textureL
     // The file is read in the next frame, so a caller may finish setting up the pop-up first.
     co_await engine::NextFrame();
     // Decoded on a worker: frames go on while a large picture decodes.
-    std::future<Loaded> job = std::async(std::launch::async, [path] {
+    std::future<Loaded> job = engine::RunOffFrame([path] {
         Loaded l;
         l.picture = LoadLocalPicture(path, &l.error, &l.refused);
         return l;
     });
     // Headless runs keep their frames reproducible (no one watches them): there the frame waits.
     if (engine::E().Headless()) job.wait();
-    while (job.wait_for(std::chrono::seconds(0)) != std::future_status::ready) co_await engine::NextFrame();
+    while (engine::StillRunning(job)) co_await engine::NextFrame();
     Loaded loaded = job.get();
     engine::LogDebug("OnSetTexture www.error: " + loaded.error + ", localUrl: " + shown);
     if (loaded.refused && InCampaignCache(path)) {
