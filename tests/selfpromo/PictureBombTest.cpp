@@ -43,8 +43,8 @@ std::string OneBitPng(int width, int height) {
             static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), n);
         },
         nullptr);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 1, PNG_COLOR_TYPE_GRAY,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     png_write_info(png, info);
     std::vector<png_byte> row(size_t(width + 7) / 8, 0);
     for (int y = 0; y < height; ++y) png_write_row(png, row.data());
@@ -80,8 +80,8 @@ TEST(PictureBomb, TheHeaderTellsTheSizeOfEachFormat) {
         std::string g = "GIF89a";
         g += char(screenW & 255);
         g += char(screenW >> 8);
-        g += std::string("\x0A\x00\x00\x00\x00", 5);          // height 10, no colour table
-        g += std::string("\x21\xF9\x04\x00\x00\x00\x00\x00", 8); // one extension
+        g += std::string("\x0A\x00\x00\x00\x00", 5);              // height 10, no colour table
+        g += std::string("\x21\xF9\x04\x00\x00\x00\x00\x00", 8);  // one extension
         g += std::string("\x2C\x00\x00\x00\x00", 5);
         g += char(frameW & 255);
         g += char(frameW >> 8);
@@ -156,8 +156,8 @@ TEST(PictureBomb, ADownloadedBombNeverReachesTheCache) {
     SelfAd* ad = SelfAd::Instance();
     ad->Init(server.Url("/conf"), server.Url("/icon/"), server.Url("/pic/"));
     RunUntil(eng, [&] {
-        return ad->ListRead() && ad->GetAllAds().size() == 2 && AssetDownloader::Instance()->taskList.empty() &&
-               !AssetDownloader::Instance()->isRunning;
+        return ad->ListRead() && ad->GetAllAds().size() == 2 &&
+               AssetDownloader::Instance()->taskList.empty() && !AssetDownloader::Instance()->isRunning;
     });
     const auto all = ad->GetAllAds();
     ASSERT_EQ(all.size(), 2u);
@@ -190,8 +190,8 @@ TEST(PictureBomb, ABombInTheCacheIsDroppedAndNeverShown) {
     SelfAd* ad = SelfAd::Instance();
     ad->Init(server.Url("/conf"), server.Url("/icon/"), server.Url("/pic/"));
     RunUntil(eng, [&] {
-        return ad->ListRead() && ad->GetAllAds().size() == 2 && AssetDownloader::Instance()->taskList.empty() &&
-               !AssetDownloader::Instance()->isRunning;
+        return ad->ListRead() && ad->GetAllAds().size() == 2 &&
+               AssetDownloader::Instance()->taskList.empty() && !AssetDownloader::Instance()->isRunning;
     });
     ASSERT_EQ(ad->GetAllAds().size(), 2u);
     EXPECT_FALSE(ad->GetAllAds()[0]->assetsPortrait[0]->isLoaded);
