@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -113,6 +114,14 @@ TEST(PictureBomb, TheHeaderTellsTheSizeOfEachFormat) {
         {"GIF whose frame is wider than its screen", gif(10, 9000), false},
         {"BMP", bmp(32, -32), true},
         {"BMP of 4097 x 1", bmp(4097, 1), false},
+        {"WebP",
+         std::string("RIFF\0\0\0\0WEBPVP8X", 16) + std::string(8, '\0') +
+             std::string("\x3F\x01\x00\xEF\x00\x00", 6),
+         true},
+        {"WebP of 5000 x 240",
+         std::string("RIFF\0\0\0\0WEBPVP8X", 16) + std::string(8, '\0') +
+             std::string("\x87\x13\x00\xEF\x00\x00", 6),
+         false},
         {"text", "<html>not found</html>", false},
         {"empty", "", false},
     };
@@ -121,7 +130,11 @@ TEST(PictureBomb, TheHeaderTellsTheSizeOfEachFormat) {
         std::string why;
         EXPECT_EQ(PictureCheck::Acceptable(c.bytes, &why), c.acceptable) << why;
         if (!c.acceptable) EXPECT_FALSE(why.empty());
+        // Every cut of the file (a download cut short) is refused or measured, never read past its end.
+        for (size_t n = 0; n < std::min<size_t>(c.bytes.size(), 64); ++n)
+            EXPECT_NO_THROW(PictureCheck::Acceptable(std::string_view(c.bytes).substr(0, n))) << n;
     }
+    EXPECT_FALSE(PictureCheck::Acceptable("RIFF"));
 }
 
 // Runs frames (each polls the HTTP client) until `done` or about twenty seconds of waiting.

@@ -109,7 +109,7 @@ bool ReadSize(std::string_view d, Size& out, std::string* why) {
         return Jpeg(d, out, why);
     if (d.substr(0, 6) == "GIF87a" || d.substr(0, 6) == "GIF89a") return Gif(d, out, why);
     if (d.substr(0, 2) == "BM") return Bmp(d, out, why);
-    if (d.substr(0, 4) == "RIFF" && d.substr(8, 4) == "WEBP") return Webp(d, out, why);
+    if (d.size() >= 12 && d.substr(0, 4) == "RIFF" && d.substr(8, 4) == "WEBP") return Webp(d, out, why);
     return Fail(why, "not a PNG, JPEG, GIF, BMP or WebP picture");
 }
 
