@@ -3,6 +3,8 @@
 // lengths. The call runs on the main thread, within one frame.
 //
 //   bench_notification_schedule [--runs 5]
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,8 +14,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "engine/DataDir.h"
 #include "engine/Engine.h"
@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
     engine::SetLogLevel(engine::LogLevel::Error);
-    const auto dir = std::filesystem::temp_directory_path() / ("pelloria-bench-notify-" + std::to_string(getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("pelloria-bench-notify-" + std::to_string(getpid()));
     engine::SetDataDir(dir.string());
     engine::Engine eng;
     auto* manager = NotificationManager::Instance();
@@ -47,13 +48,15 @@ int main(int argc, char** argv) {
             const int before = desktop->Writes();
             const auto t0 = std::chrono::steady_clock::now();
             manager->SetOneTimeNotification(hours);
-            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            ms.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
             writes = desktop->Writes() - before;
             pending = desktop->Pending().size();
         }
         std::sort(ms.begin(), ms.end());
         const auto size = std::filesystem::file_size(engine::DataFile("notifications.json"));
-        std::printf("%8d %12.3f %8d %10.1f %8zu\n", pieces, ms[ms.size() / 2], writes, double(size) / 1024, pending);
+        std::printf("%8d %12.3f %8d %10.1f %8zu\n", pieces, ms[ms.size() / 2], writes, double(size) / 1024,
+                    pending);
     }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

@@ -5,6 +5,8 @@
 
 #include "../common/ShippedTemplates.h"
 #include "services/ads/TestAdNetwork.h"
+#include "services/selfpromo/SelfAdWrapper.h"
+#include "shell/QZView.h"
 
 using engine::Node;
 using engine::Rect;
@@ -22,29 +24,41 @@ protected:
     }
 };
 
-TEST_F(ScreenShapes, HomeButtonsAndCaptionsStayAboveTheBannerStrip) {
+// The banner sits at the top of the menu screens, which leave it a strip: nothing of theirs lies under
+// it, on any shape of screen; home's bottom buttons keep clear of the endless button.
+TEST_F(ScreenShapes, MenuScreensLeaveTheTopBannerItsStrip) {
     for (const Vec2 canvas : kCanvases) {
         SCOPED_TRACE(std::to_string(int(canvas.x)) + "x" + std::to_string(int(canvas.y)));
         eng.SetCanvasSize(canvas);
         Node* banner = Make("Prefabs/TestAdBanner");
-        Node* home = Make("Prefabs/UIHome");
-        ASSERT_TRUE(banner && home);
+        ASSERT_TRUE(banner);
         auto* ad = banner->GetComponent<TestAdBanner>();
         ASSERT_TRUE(ad);
-        ad->Place(AdViewPosition::Bottom, {});
+        ad->Place(AdViewPosition::Top, {});
         const Rect strip = banner->WorldRect();
-        ASSERT_NEAR(strip.y, -canvas.y / 2, 0.5f) << "the banner sits on the bottom edge";
-        // Networks' banners run a little taller than ours; keep clear of a 100-unit strip at least.
-        const float stripTop = strip.y + std::max(strip.h, 100.f);
-        for (const char* path : {"Buttons/Option", "Buttons/Option/Label", "Buttons/AddStars", "Buttons/AddStars/Label",
-                                 "Buttons/WatchAds", "Buttons/WatchAds/Label"}) {
-            SCOPED_TRACE(path);
-            Node* n = home->Find(path);
+        ASSERT_NEAR(strip.y + strip.h, canvas.y / 2, 0.5f) << "the banner sits on the top edge";
+        // Networks' banners run a little taller than ours; the strip is what the screens leave.
+        ASSERT_LE(strip.h, float(SelfAdWrapper::BANNER_HEIGHT));
+        const float stripBottom = canvas.y / 2 - float(SelfAdWrapper::BANNER_HEIGHT);
+        for (const char* screen : {"Prefabs/UIHome", "Prefabs/UILevel", "Prefabs/UIMenu", "Prefabs/UISkin"}) {
+            SCOPED_TRACE(screen);
+            Node* n = Make(screen);
             ASSERT_TRUE(n);
-            EXPECT_GE(n->WorldRect().y, stripTop + 8);
-            EXPECT_FALSE(Overlap(n->WorldRect(), home->Find("Endless")->WorldRect()));
+            auto* view = n->GetComponent<QZView>();
+            ASSERT_TRUE(view);
+            view->bannerStrip = float(SelfAdWrapper::BANNER_HEIGHT);
+            view->AdaptiveScreen();
+            for (size_t i = 0; i < n->ChildCount(); ++i) {
+                Node* child = n->Child(i);
+                SCOPED_TRACE(child->Name());
+                const Rect r = child->WorldRect();
+                EXPECT_LE(r.y + r.h, stripBottom + 0.5f);
+            }
+            if (std::string(screen) == "Prefabs/UIHome")
+                for (const char* path : {"Buttons/Option", "Buttons/AddStars", "Buttons/WatchAds"})
+                    EXPECT_FALSE(Overlap(n->Find(path)->WorldRect(), n->Find("Endless")->WorldRect())) << path;
+            Node::Destroy(n);
         }
-        Node::Destroy(home);
         Node::Destroy(banner);
     }
 }

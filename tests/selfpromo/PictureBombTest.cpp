@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -43,8 +44,8 @@ std::string OneBitPng(int width, int height) {
             static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), n);
         },
         nullptr);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 1, PNG_COLOR_TYPE_GRAY,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     png_write_info(png, info);
     std::vector<png_byte> row(size_t(width + 7) / 8, 0);
     for (int y = 0; y < height; ++y) png_write_row(png, row.data());
@@ -80,8 +81,8 @@ TEST(PictureBomb, TheHeaderTellsTheSizeOfEachFormat) {
         std::string g = "GIF89a";
         g += char(screenW & 255);
         g += char(screenW >> 8);
-        g += std::string("\x0A\x00\x00\x00\x00", 5);          // height 10, no colour table
-        g += std::string("\x21\xF9\x04\x00\x00\x00\x00\x00", 8); // one extension
+        g += std::string("\x0A\x00\x00\x00\x00", 5);              // height 10, no colour table
+        g += std::string("\x21\xF9\x04\x00\x00\x00\x00\x00", 8);  // one extension
         g += std::string("\x2C\x00\x00\x00\x00", 5);
         g += char(frameW & 255);
         g += char(frameW >> 8);
@@ -113,6 +114,14 @@ TEST(PictureBomb, TheHeaderTellsTheSizeOfEachFormat) {
         {"GIF whose frame is wider than its screen", gif(10, 9000), false},
         {"BMP", bmp(32, -32), true},
         {"BMP of 4097 x 1", bmp(4097, 1), false},
+        {"WebP",
+         std::string("RIFF\0\0\0\0WEBPVP8X", 16) + std::string(8, '\0') +
+             std::string("\x3F\x01\x00\xEF\x00\x00", 6),
+         true},
+        {"WebP of 5000 x 240",
+         std::string("RIFF\0\0\0\0WEBPVP8X", 16) + std::string(8, '\0') +
+             std::string("\x87\x13\x00\xEF\x00\x00", 6),
+         false},
         {"text", "<html>not found</html>", false},
         {"empty", "", false},
     };
@@ -121,7 +130,11 @@ TEST(PictureBomb, TheHeaderTellsTheSizeOfEachFormat) {
         std::string why;
         EXPECT_EQ(PictureCheck::Acceptable(c.bytes, &why), c.acceptable) << why;
         if (!c.acceptable) EXPECT_FALSE(why.empty());
+        // Every cut of the file (a download cut short) is refused or measured, never read past its end.
+        for (size_t n = 0; n < std::min<size_t>(c.bytes.size(), 64); ++n)
+            EXPECT_NO_THROW(PictureCheck::Acceptable(std::string_view(c.bytes).substr(0, n))) << n;
     }
+    EXPECT_FALSE(PictureCheck::Acceptable("RIFF"));
 }
 
 // Runs frames (each polls the HTTP client) until `done` or about twenty seconds of waiting.
@@ -156,8 +169,8 @@ TEST(PictureBomb, ADownloadedBombNeverReachesTheCache) {
     SelfAd* ad = SelfAd::Instance();
     ad->Init(server.Url("/conf"), server.Url("/icon/"), server.Url("/pic/"));
     RunUntil(eng, [&] {
-        return ad->ListRead() && ad->GetAllAds().size() == 2 && AssetDownloader::Instance()->taskList.empty() &&
-               !AssetDownloader::Instance()->isRunning;
+        return ad->ListRead() && ad->GetAllAds().size() == 2 &&
+               AssetDownloader::Instance()->taskList.empty() && !AssetDownloader::Instance()->isRunning;
     });
     const auto all = ad->GetAllAds();
     ASSERT_EQ(all.size(), 2u);
@@ -190,8 +203,8 @@ TEST(PictureBomb, ABombInTheCacheIsDroppedAndNeverShown) {
     SelfAd* ad = SelfAd::Instance();
     ad->Init(server.Url("/conf"), server.Url("/icon/"), server.Url("/pic/"));
     RunUntil(eng, [&] {
-        return ad->ListRead() && ad->GetAllAds().size() == 2 && AssetDownloader::Instance()->taskList.empty() &&
-               !AssetDownloader::Instance()->isRunning;
+        return ad->ListRead() && ad->GetAllAds().size() == 2 &&
+               AssetDownloader::Instance()->taskList.empty() && !AssetDownloader::Instance()->isRunning;
     });
     ASSERT_EQ(ad->GetAllAds().size(), 2u);
     EXPECT_FALSE(ad->GetAllAds()[0]->assetsPortrait[0]->isLoaded);

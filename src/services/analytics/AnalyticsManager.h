@@ -44,7 +44,7 @@ public:
     // The app went to (true) or came back from (false) the background.
     void OnApplicationPause(bool paused);
 
-    // Every call of this run, in order (what tests and the automation look at).
+    // Every call of this run, in order (what the tests look at).
     std::vector<std::pair<std::string, std::string>> sentEvents;
     struct KeyedEvent {
         std::string eventName, key, value;

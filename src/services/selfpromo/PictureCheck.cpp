@@ -39,7 +39,8 @@ bool Jpeg(std::string_view d, Size& out, std::string* why) {
         if (marker == 0xD9 || marker == 0xDA) break;  // the image data starts before any frame header
         const std::uint32_t length = Be16(d, i + 2);
         if (length < 2) return Fail(why, "damaged JPEG header");
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
             if (i + 9 > d.size()) break;
             out = {Be16(d, i + 7), Be16(d, i + 5), "JPEG"};
@@ -104,10 +105,11 @@ bool Webp(std::string_view d, Size& out, std::string* why) {
 
 bool ReadSize(std::string_view d, Size& out, std::string* why) {
     if (d.substr(0, 8) == "\x89PNG\r\n\x1a\n") return Png(d, out, why);
-    if (d.size() >= 3 && Byte(d, 0) == 0xFF && Byte(d, 1) == 0xD8 && Byte(d, 2) == 0xFF) return Jpeg(d, out, why);
+    if (d.size() >= 3 && Byte(d, 0) == 0xFF && Byte(d, 1) == 0xD8 && Byte(d, 2) == 0xFF)
+        return Jpeg(d, out, why);
     if (d.substr(0, 6) == "GIF87a" || d.substr(0, 6) == "GIF89a") return Gif(d, out, why);
     if (d.substr(0, 2) == "BM") return Bmp(d, out, why);
-    if (d.substr(0, 4) == "RIFF" && d.substr(8, 4) == "WEBP") return Webp(d, out, why);
+    if (d.size() >= 12 && d.substr(0, 4) == "RIFF" && d.substr(8, 4) == "WEBP") return Webp(d, out, why);
     return Fail(why, "not a PNG, JPEG, GIF, BMP or WebP picture");
 }
 
@@ -117,8 +119,8 @@ bool Acceptable(std::string_view bytes, std::string* why) {
     if (s.width <= 0 || s.height <= 0) return Fail(why, "a picture without pixels");
     if (s.width > kMaxSide || s.height > kMaxSide || s.width * s.height > kMaxPixels) {
         if (why)
-            *why = std::string(s.format) + " of " + std::to_string(s.width) + " x " + std::to_string(s.height) +
-                   " pixels is larger than any picture the game shows";
+            *why = std::string(s.format) + " of " + std::to_string(s.width) + " x " +
+                   std::to_string(s.height) + " pixels is larger than any picture the game shows";
         return false;
     }
     return true;
