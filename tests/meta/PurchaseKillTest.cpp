@@ -380,8 +380,8 @@ TEST_P(PurchaseKillTest, NeitherTornNorDoubledAfterKillsAtRandomMoments) {
         doubled += o == Outcome::Doubled;
         bought = std::max(bought, now);
         store.Close();
-        // A broken profile is mended before the next child goes on from it, so every kill counts once.
-        // So is one whose children would run out of things to buy.
+        // A broken profile starts afresh before the next child goes on from it, so every kill counts once;
+        // so does one whose children would run out of things to buy.
         if (o != Outcome::Consistent || now >= kind.freshProfileAfter) {
             std::error_code ec;
             for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix, ec);
