@@ -139,6 +139,9 @@ int RunGame(const AppOptions& options) {
 
     EngineOptions eo;
     eo.headless = options.headless;
+    PhysicsEngine physics = PhysicsEngine::Balls;
+    ParsePhysicsEngine(options.physics, physics);
+    PhysicsWorld::SetDefaultEngine(physics);
     Engine engine(eo);
     // Headless runs pass calendar time at the pace of the game's own time.
     if (options.headless) WallClock::SetTickSource([&engine] { return engine.UnscaledTime(); });

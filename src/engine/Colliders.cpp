@@ -317,6 +317,7 @@ void Collider2D::Build(Mode mode, Rigidbody2D* rb) {
     BuildPieces(toBody_, pieces_);
     CreateFixtures(pieces_);
     reshape_ = false;
+    world_->TouchShapes();
 }
 
 void Collider2D::CreateFixtures(const std::vector<Piece>& pieces) {
@@ -359,6 +360,7 @@ void Collider2D::CreateFixtures(const std::vector<Piece>& pieces) {
 void Collider2D::ApplyPieces(const std::vector<Piece>& pieces) {
     b2Body* host = Host();
     if (!host) return;
+    if (world_) world_->TouchShapes();
     bool sameKinds = pieces.size() == fixtures_.size() && pieces.size() == pieces_.size();
     for (size_t i = 0; sameKinds && i < pieces.size(); ++i) sameKinds = pieces[i].kind == pieces_[i].kind;
     if (!sameKinds) {
@@ -413,7 +415,10 @@ void Collider2D::Teardown() {
         v.erase(std::remove(v.begin(), v.end(), this), v.end());
         attached_ = nullptr;
     }
-    if (mode_ != Mode::None) gen_ = NextGeneration();
+    if (mode_ != Mode::None) {
+        gen_ = NextGeneration();
+        if (world_) world_->TouchShapes();
+    }
     mode_ = Mode::None;
     syncedVersion_ = 0;
 }
@@ -422,6 +427,7 @@ void Collider2D::SyncOwnBody(Vec2 pos, float rot) {
     if (!ownBody_) return;
     if ((pos - ownPos_).SqrLength() > kMovedTolerance * kMovedTolerance || std::fabs(rot - ownRot_) > kTurnedTolerance) {
         ownBody_->SetTransform(ToWorld(pos), rot * kDeg2Rad);
+        if (world_) world_->TouchShapes();
         ownPos_ = pos;
         ownRot_ = rot;
     }
@@ -433,6 +439,7 @@ void Collider2D::SyncStep(const Affine& frameInverse, const Affine& nodeWorld) {
         layer_ = layer;
         b2Filter filter = FilterData();
         for (b2Fixture* f : fixtures_) f->SetFilterData(filter);  // refilters its contacts
+        if (world_) world_->TouchShapes();
     }
     Affine t = frameInverse * nodeWorld;
     if (reshape_ || !NearAffine(t, toBody_)) {

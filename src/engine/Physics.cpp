@@ -36,7 +36,39 @@ constexpr float kTurnedTolerance = 0.001f;    // degrees
 
 bool InMask(uint32_t mask, int layer) { return layer >= 0 && layer < 32 && ((mask >> layer) & 1u); }
 
+PhysicsEngine gDefaultEngine = PhysicsEngine::Balls;
+
+inline balls::V2 ToV2(Vec2 v) { return {double(v.x), double(v.y)}; }
+inline Vec2 ToVec2(balls::V2 v) { return {float(v.x), float(v.y)}; }
+
+// Canvas position of a point of a collider piece (the body's frame, world units).
+inline balls::V2 BodyPoint(const b2Transform& xf, Vec2 local) {
+    double c = xf.q.c, s = xf.q.s;
+    return {(double(xf.p.x) + c * local.x - s * local.y) * kPixelsPerUnit,
+            (double(xf.p.y) + s * local.x + c * local.y) * kPixelsPerUnit};
+}
+
 }  // namespace
+
+const char* PhysicsEngineName(PhysicsEngine e) { return e == PhysicsEngine::Box2D ? "box2d" : "balls"; }
+
+bool ParsePhysicsEngine(const std::string& name, PhysicsEngine& out) {
+    if (name == "box2d") return out = PhysicsEngine::Box2D, true;
+    if (name == "balls") return out = PhysicsEngine::Balls, true;
+    return false;
+}
+
+void PhysicsWorld::SetDefaultEngine(PhysicsEngine e) { gDefaultEngine = e; }
+PhysicsEngine PhysicsWorld::DefaultEngine() { return gDefaultEngine; }
+
+void PhysicsWorld::SetEngine(PhysicsEngine e) {
+    if (e == engine_) return;
+    engine_ = e;
+    if (e == PhysicsEngine::Box2D && !stepping_)
+        for (Rigidbody2D* rb : bodies_)
+            if (rb->solverBall_) ReleaseBall(rb);
+    TouchShapes();
+}
 
 // ---------------------------------------------------------------- Box2D hooks
 
@@ -125,7 +157,8 @@ private:
 PhysicsWorld::PhysicsWorld()
     : world_(std::make_unique<b2World>(b2Vec2(0, 0))),
       listener_(std::make_unique<Listener>(*this)),
-      filter_(std::make_unique<Filter>(*this)) {
+      filter_(std::make_unique<Filter>(*this)),
+      engine_(gDefaultEngine) {
     world_->SetContactListener(listener_.get());
     world_->SetContactFilter(filter_.get());
     for (int i = 0; i < kLayerCount; ++i) masks_[i] = ~(1u << kRaycastOnlyLayer);
@@ -155,6 +188,7 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 void PhysicsWorld::SetGravity(Vec2 g) {
+    TouchNative();
     world_->SetGravity({g.x, g.y});
     for (b2Body* b = world_->GetBodyList(); b; b = b->GetNext())
         if (b->GetType() == b2_dynamicBody) b->SetAwake(true);
@@ -183,6 +217,7 @@ void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
         masks_[b] &= ~(1u << a);
     }
     filtersDirty_ = true;
+    TouchNative();
 }
 
 bool PhysicsWorld::GetLayerCollision(int a, int b) const {
@@ -277,6 +312,8 @@ void PhysicsWorld::Sync() {
         if ((pos - rb->syncedPos_).SqrLength() > kMovedTolerance * kMovedTolerance ||
             std::fabs(rot - rb->syncedRot_) > kTurnedTolerance) {
             rb->body_->SetTransform(ToWorld(pos), rot * kDeg2Rad);
+            if (rb->type_ != BodyType::Dynamic) TouchShapes();
+            else if (!rb->solverBall_) TouchNative();
             rb->syncedPos_ = pos;
             rb->syncedRot_ = rot;
         }
@@ -301,8 +338,10 @@ void PhysicsWorld::Sync() {
                 b2Body* host = rb->body_;
                 const b2Transform& hx = host->GetTransform();
                 const b2Transform& px = c->ownBody_->GetTransform();
-                if (hx.p.x != px.p.x || hx.p.y != px.p.y || host->GetAngle() != c->ownBody_->GetAngle())
+                if (hx.p.x != px.p.x || hx.p.y != px.p.y || host->GetAngle() != c->ownBody_->GetAngle()) {
                     c->ownBody_->SetTransform(hx.p, host->GetAngle());
+                    TouchShapes();
+                }
                 c->ownBody_->SetLinearVelocity(host->GetLinearVelocity());
                 c->ownBody_->SetAngularVelocity(host->GetAngularVelocity());
             }
@@ -319,6 +358,7 @@ void PhysicsWorld::Sync() {
         filtersDirty_ = false;
         for (Collider2D* c : colliders_)
             for (b2Fixture* f : c->fixtures_) f->Refilter();
+        TouchNative();
     }
 }
 
@@ -336,6 +376,7 @@ void PhysicsWorld::Step(float dt) {
                 b2Vec2 p = rb->movePosition_ ? ToWorld(*rb->movePosition_) : b->GetPosition();
                 float a = rb->moveRotation_ ? *rb->moveRotation_ * kDeg2Rad : b->GetAngle();
                 b->SetTransform(p, a);
+                TouchShapes();
                 rb->movePosition_.reset();
                 rb->moveRotation_.reset();
             } else {
@@ -356,13 +397,35 @@ void PhysicsWorld::Step(float dt) {
         rb->preAngle_ = b->GetAngle();
     }
 
+    const bool ballsEngine = engine_ == PhysicsEngine::Balls;
+    if (ballsEngine) PrepareBalls();
+    else if (solverBalls_ > 0) {
+        for (Rigidbody2D* rb : bodies_)
+            if (rb->solverBall_) ReleaseBall(rb);
+        solverBalls_ = 0;
+    }
+
     stepping_ = true;
-    if (timing_) {
-        auto t0 = Clock::now();
-        world_->Step(dt, velocityIterations_, positionIterations_);
-        stepTiming_.box2dSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
-    } else {
-        world_->Step(dt, velocityIterations_, positionIterations_);
+    // With the ball solver Box2D only keeps the other bodies and the trigger overlaps of moved
+    // shapes: a step where none of them moves or changes would report nothing.
+    if (!ballsEngine || nativeNeeded_ || nativeEpoch_ != nativeSteppedEpoch_) {
+        nativeSteppedEpoch_ = nativeEpoch_;
+        if (timing_) {
+            auto t0 = Clock::now();
+            world_->Step(dt, velocityIterations_, positionIterations_);
+            stepTiming_.box2dSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        } else {
+            world_->Step(dt, velocityIterations_, positionIterations_);
+        }
+    }
+    if (ballsEngine) {
+        if (timing_) {
+            auto t0 = Clock::now();
+            StepBalls(dt);
+            stepTiming_.solverSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        } else {
+            StepBalls(dt);
+        }
     }
     stepping_ = false;
     lastDt_ = dt;
@@ -687,6 +750,9 @@ void Rigidbody2D::CreateBody() {
     def.gravityScale = gravityScale_;
     def.userData.pointer = reinterpret_cast<uintptr_t>(this);
     body_ = world_->world_->CreateBody(&def);
+    solverBall_ = false;
+    solverTouching_.clear();
+    world_->TouchNative();
     syncedPos_ = pos;
     syncedRot_ = rot;
     syncedVersion_ = 0;
@@ -714,20 +780,24 @@ void Rigidbody2D::DestroyBody() {
         c->rebuild_ = true;
     }
     colliders_.clear();
+    if (solverBall_) world_->ReleaseBall(this);
     world_->world_->DestroyBody(body_);
     body_ = nullptr;
+    world_->TouchShapes();
     world_->structureDirty_ = true;
 }
 
 void Rigidbody2D::SetBodyType(BodyType t) {
     if (t == type_) return;
     type_ = t;
+    if (world_) world_->TouchShapes();
     if (body_) body_->SetType(ToBox2D(t));
     if (world_) world_->structureDirty_ = true;  // triggers on it may need a proxy now, or no longer
 }
 
 void Rigidbody2D::SetGravityScale(float s) {
     gravityScale_ = s;
+    if (world_) world_->TouchNative();
     if (body_) body_->SetGravityScale(s);
 }
 
@@ -771,6 +841,7 @@ Vec2 Rigidbody2D::Velocity() const {
 
 void Rigidbody2D::SetVelocity(Vec2 v) {
     velocity_ = v;
+    if (world_ && !solverBall_) world_->TouchNative();
     if (body_) body_->SetLinearVelocity({v.x, v.y});
 }
 
@@ -781,26 +852,36 @@ float Rigidbody2D::AngularVelocity() const {
 
 void Rigidbody2D::SetAngularVelocity(float degPerSec) {
     angularVelocity_ = degPerSec;
+    if (world_ && !solverBall_) world_->TouchNative();
     if (body_) body_->SetAngularVelocity(degPerSec * kDeg2Rad);
 }
 
 void Rigidbody2D::AddForce(Vec2 force) {
+    if (world_) world_->TouchNative();
     if (body_) body_->ApplyForceToCenter({force.x, force.y}, true);
     else pendingForce_ += force;
 }
 
 void Rigidbody2D::AddImpulse(Vec2 impulse) {
+    if (world_) world_->TouchNative();
     if (body_) body_->ApplyLinearImpulseToCenter({impulse.x, impulse.y}, true);
     else pendingImpulse_ += impulse;
 }
 
 void Rigidbody2D::AddTorque(float torque) {
+    if (world_) world_->TouchNative();
     if (body_) body_->ApplyTorque(torque, true);
     else pendingTorque_ += torque;
 }
 
-void Rigidbody2D::MovePosition(Vec2 position) { movePosition_ = position; }
-void Rigidbody2D::MoveRotation(float degrees) { moveRotation_ = degrees; }
+void Rigidbody2D::MovePosition(Vec2 position) {
+    movePosition_ = position;
+    if (world_) world_->TouchNative();
+}
+void Rigidbody2D::MoveRotation(float degrees) {
+    moveRotation_ = degrees;
+    if (world_) world_->TouchNative();
+}
 
 Vec2 Rigidbody2D::Position() const {
     if (body_) return ToCanvas(body_->GetPosition());
@@ -815,7 +896,269 @@ float Rigidbody2D::Rotation() const {
 float Rigidbody2D::Mass() const { return body_ ? body_->GetMass() : 0; }
 bool Rigidbody2D::IsAwake() const { return body_ && body_->IsAwake(); }
 void Rigidbody2D::WakeUp() {
+    if (world_) world_->TouchNative();
     if (body_) body_->SetAwake(true);
+}
+
+}  // namespace engine
+
+// ---------------------------------------------------------------- ball solver
+
+namespace engine {
+
+bool PhysicsWorld::IsSolverBall(const Rigidbody2D* rb) const {
+    if (rb->type_ != BodyType::Dynamic || !rb->body_ || rb->colliders_.size() != 1 || rb->leaving_) return false;
+    if (rb->linearDamping_ != 0 || rb->movePosition_ || rb->moveRotation_) return false;
+    if (rb->gravityScale_ != 0 && world_->GetGravity().LengthSquared() > 0) return false;
+    const Collider2D* c = rb->colliders_[0];
+    if (c->mode_ != Collider2D::Mode::OnBody || c->trigger_ || c->pieces_.size() != 1 ||
+        c->pieces_[0].kind != Collider2D::Piece::Kind::Circle)
+        return false;
+    if (c->friction_ != 0 || c->restitution_ < 1) return false;
+    // Balls pass through each other: a body of a layer that collides with itself stays with Box2D.
+    return !InMask(masks_[c->layer_ & 31], c->layer_);
+}
+
+void PhysicsWorld::QueueTouchExit(Collider2D* ball, uint32_t ballGen, Collider2D* other, uint32_t otherGen,
+                                  bool trigger) {
+    Event e;
+    e.kind = trigger ? Event::Kind::TriggerExit : Event::Kind::CollisionExit;
+    e.a = ball;
+    e.b = other;
+    e.genA = ballGen;
+    e.genB = otherGen;
+    queue_.push_back(std::move(e));
+}
+
+void PhysicsWorld::ReleaseBall(Rigidbody2D* rb) {
+    Collider2D* own = rb->colliders_.empty() ? nullptr : rb->colliders_[0];
+    for (auto& t : rb->solverTouching_) QueueTouchExit(own, t.ownGen, t.other.get(), t.gen, true);
+    rb->solverTouching_.clear();
+    rb->solverBall_ = false;
+    if (rb->body_) rb->body_->SetEnabled(true);
+    TouchNative();
+}
+
+void PhysicsWorld::PrepareBalls() {
+    nativeNeeded_ = false;
+    solverBalls_ = 0;
+    const bool gravity = world_->GetGravity().LengthSquared() > 0;
+    for (Rigidbody2D* rb : bodies_) {
+        b2Body* b = rb->body_;
+        if (!b) continue;
+        bool ball = IsSolverBall(rb);
+        if (ball != rb->solverBall_) {
+            if (ball) {
+                // Box2D ends the body's contacts here, as when a body is switched off.
+                b->SetEnabled(false);
+                rb->solverBall_ = true;
+                rb->solverEpoch_ = 0;
+                TouchNative();
+            } else {
+                ReleaseBall(rb);
+            }
+        }
+        if (rb->solverBall_) {
+            ++solverBalls_;
+            continue;
+        }
+        if (!b->IsEnabled()) continue;
+        bool movingNow = b->GetLinearVelocity().LengthSquared() > 0 || b->GetAngularVelocity() != 0;
+        if (b->GetType() == b2_dynamicBody) {
+            if (b->IsAwake() && (movingNow || (gravity && b->GetGravityScale() != 0))) nativeNeeded_ = true;
+        } else if (movingNow) {
+            // A kinematic body moves its shapes through this step.
+            nativeNeeded_ = true;
+            TouchShapes();
+        }
+    }
+    // Trigger proxies are dynamic bodies of their own that follow a moving host.
+    if (!nativeNeeded_)
+        for (Collider2D* c : colliders_)
+            if (c->ownBody_ && c->mode_ == Collider2D::Mode::Proxy &&
+                c->ownBody_->GetLinearVelocity().LengthSquared() + std::fabs(c->ownBody_->GetAngularVelocity()) > 0) {
+                nativeNeeded_ = true;
+                break;
+            }
+}
+
+void PhysicsWorld::RebuildShapes() {
+    builtEpoch_ = geomEpoch_;
+    geom_.Clear();
+    shapeOwners_.clear();
+    for (Collider2D* c : colliders_) {
+        if (c->mode_ == Collider2D::Mode::None || c->pieces_.empty() || !c->node()) continue;
+        b2Body* host = c->Host();
+        if (!host) continue;
+        // Moving bodies are not part of the board; triggers on their own proxies follow theirs.
+        if (c->mode_ != Collider2D::Mode::Proxy && host->GetType() == b2_dynamicBody) continue;
+        const b2Transform& xf = host->GetTransform();
+        const int owner = int(shapeOwners_.size());
+        shapeOwners_.push_back(c);
+        for (const Collider2D::Piece& p : c->pieces_) {
+            if (p.kind == Collider2D::Piece::Kind::Circle) {
+                geom_.AddCircle(BodyPoint(xf, p.v[0]), double(p.radius) * kPixelsPerUnit, c->layer_, c->trigger_, owner);
+            } else {
+                std::array<balls::V2, 8> pts;
+                const int n = p.kind == Collider2D::Piece::Kind::Edge ? 2 : std::min(p.count, 8);
+                for (int i = 0; i < n; ++i) pts[size_t(i)] = BodyPoint(xf, p.v[size_t(i)]);
+                geom_.AddPolygon(pts.data(), n, c->layer_, c->trigger_, owner);
+            }
+        }
+    }
+    geom_.Build(65);
+}
+
+void PhysicsWorld::StepBalls(float dt) {
+    if (builtEpoch_ != geomEpoch_) RebuildShapes();
+    if (solverBalls_ == 0) return;
+    const double scale = kPixelsPerUnit;
+    for (Rigidbody2D* rb : bodies_) {
+        if (!rb->solverBall_) continue;
+        b2Body* b = rb->body_;
+        Collider2D* c = rb->colliders_[0];
+        const Collider2D::Piece& piece = c->pieces_[0];
+        const b2Transform& xf = b->GetTransform();
+        const b2Vec2 bv = b->GetLinearVelocity();
+        const bool movedByCode = xf.p.x != rb->solverX_ || xf.p.y != rb->solverY_;
+        const bool shapesChanged = rb->solverEpoch_ != geomEpoch_;
+        // A ball at rest where the solver left it, among the same shapes, has nothing to do.
+        if (bv.x == 0 && bv.y == 0 && !movedByCode && !shapesChanged && b->GetAngularVelocity() == 0) continue;
+        rb->solverEpoch_ = geomEpoch_;
+
+        const double r = double(piece.radius) * scale;
+        const uint32_t mask = masks_[c->layer_ & 31];
+        balls::V2 p = BodyPoint(xf, piece.v[0]);
+        balls::V2 v{double(bv.x) * scale, double(bv.y) * scale};
+        contacts_.clear();
+        path_.clear();
+        if (movedByCode || shapesChanged) {
+            // Put somewhere inside a shape (by code, or a shape moved onto it): out by the shortest way,
+            // bouncing if it was heading in.
+            balls::V2 n;
+            int shape = -1;
+            if (geom_.PushOut(p, r, mask, n, shape) && balls::Dot(v, n) < 0) {
+                contacts_.push_back({shape, n, p - n * r, v});
+                v = balls::Reflect(v, n);
+            }
+        }
+        const size_t pushed = contacts_.size();
+        balls::Advance(geom_, p, v, r, mask, dt, contacts_, &path_);
+
+        // Messages in the order things happened: the triggers crossed on each leg, then the bounce
+        // that ends it.
+        const uint32_t ownGen = c->gen_;
+        auto collide = [&](const balls::Contact& k) {
+            Collider2D* other = shapeOwners_[size_t(geom_.ShapeAt(k.shape).owner)];
+            Event e;
+            e.kind = Event::Kind::CollisionEnter;
+            e.a = c;
+            e.b = other;
+            e.genA = ownGen;
+            e.genB = other->gen_;
+            e.normal = {float(-k.normal.x), float(-k.normal.y)};
+            e.points[0] = ToVec2(k.point);
+            e.pointCount = 1;
+            // As Box2D tells it: the ball's velocity at the contact point, spin included.
+            const double w = b->GetAngularVelocity();
+            const balls::V2 arm = k.normal * (-r / scale);  // centre to contact point
+            e.velA = {float(k.velocity.x / scale - w * arm.y), float(k.velocity.y / scale + w * arm.x)};
+            queue_.push_back(std::move(e));
+            QueueTouchExit(c, ownGen, other, other->gen_, false);
+        };
+        for (size_t k = 0; k < pushed; ++k) collide(contacts_[k]);
+        touched_.clear();
+        const bool triggers = geom_.HasTriggers();
+        for (size_t leg = 0; leg + 1 < path_.size(); ++leg) {
+            if (triggers)
+                geom_.ForTriggersTouching(path_[leg], path_[leg + 1], r, mask, [&](int si) {
+                    Collider2D* t = shapeOwners_[size_t(geom_.ShapeAt(si).owner)];
+                    if (std::find(touched_.begin(), touched_.end(), t) != touched_.end()) return;
+                    touched_.push_back(t);
+                    bool inside = false;
+                    for (auto& k : rb->solverTouching_) inside |= k.other.get() == t && k.gen == t->gen_;
+                    if (inside) return;
+                    Event e;
+                    e.kind = Event::Kind::TriggerEnter;
+                    e.a = c;
+                    e.b = t;
+                    e.genA = ownGen;
+                    e.genB = t->gen_;
+                    queue_.push_back(std::move(e));
+                });
+            if (pushed + leg < contacts_.size()) collide(contacts_[pushed + leg]);
+        }
+        // Triggers still holding the ball at the end of the step stay entered; the others are left.
+        auto holds = [&](Collider2D* t) {
+            for (int si = 0; si < int(geom_.ShapeCount()); ++si) {
+                const balls::Shape& s = geom_.ShapeAt(si);
+                if (s.trigger && shapeOwners_[size_t(s.owner)] == t && balls::Geometry::SegmentDistance(s, p, p) <= r)
+                    return true;
+            }
+            return false;
+        };
+        std::vector<Rigidbody2D::Touch>& now = rb->solverTouching_;
+        for (size_t i = 0; i < now.size();) {
+            Collider2D* t = now[i].other.get();
+            bool stays = t && now[i].gen == t->gen_ && now[i].ownGen == ownGen &&
+                         std::find(touched_.begin(), touched_.end(), t) != touched_.end() && holds(t);
+            if (stays) {
+                ++i;
+                continue;
+            }
+            QueueTouchExit(c, now[i].ownGen, t, now[i].gen, true);
+            now.erase(now.begin() + long(i));
+        }
+        for (Collider2D* t : touched_) {
+            bool known = false;
+            for (auto& k : now) known |= k.other.get() == t;
+            if (known) continue;
+            if (holds(t)) now.push_back({Ref<Collider2D>(t), t->gen_, ownGen});
+            else QueueTouchExit(c, ownGen, t, t->gen_, true);  // crossed within the step
+        }
+
+        // Pose and velocity back into the (switched off) Box2D body, which the nodes read from.
+        float w = b->GetAngularVelocity();
+        if (rb->angularDamping_ > 0) w *= 1.0f / (1.0f + dt * rb->angularDamping_);
+        const float angle = b->GetAngle() + dt * w;
+        const double ca = std::cos(double(angle)), sa = std::sin(double(angle));
+        const Vec2 off = piece.v[0];
+        b2Vec2 pos(float(p.x / scale - (ca * off.x - sa * off.y)), float(p.y / scale - (sa * off.x + ca * off.y)));
+        b->SetTransform(pos, angle);
+        b->SetLinearVelocity({float(v.x / scale), float(v.y / scale)});
+        b->SetAngularVelocity(w);
+        rb->solverX_ = pos.x;
+        rb->solverY_ = pos.y;
+    }
+}
+
+float PhysicsWorld::SolverDepth(Vec2 center, float radius, uint32_t layerMask) {
+    if (!WorldUsable("SolverDepth")) return 0;
+    Sync();
+    if (builtEpoch_ != geomEpoch_) RebuildShapes();
+    double d = geom_.Depth(ToV2(center), radius, layerMask);
+    return std::isfinite(d) ? float(d) : -radius;
+}
+
+std::optional<RaycastHit> PhysicsWorld::CastBall(Vec2 origin, Vec2 direction, float distance, float radius,
+                                                 uint32_t layerMask) {
+    Vec2 d = direction.Normalized();
+    if (!(distance > 0) || d.SqrLength() == 0 || !(radius >= 0) || !WorldUsable("CastBall")) return std::nullopt;
+    Sync();
+    if (builtEpoch_ != geomEpoch_) RebuildShapes();
+    balls::Hit hit;
+    balls::V2 o = ToV2(origin), move = ToV2(d * distance);
+    if (!geom_.Sweep(o, move, radius, layerMask, hit)) return std::nullopt;
+    RaycastHit h;
+    Collider2D* c = shapeOwners_[size_t(geom_.ShapeAt(hit.shape).owner)];
+    h.point = ToVec2(o + move * hit.s);
+    h.normal = ToVec2(hit.normal);
+    h.fraction = float(hit.s);
+    h.distance = float(hit.s * distance);
+    h.collider = c;
+    h.node = c->node();
+    h.rigidbody = c->AttachedRigidbody();
+    return h;
 }
 
 }  // namespace engine
