@@ -169,18 +169,24 @@ void Geometry::Weld() {
 }
 
 int Geometry::CellX(double x) const {
-    double c = std::floor((x - originX_) / cell_);
-    return int(std::clamp(c, 0.0, double(nx_ - 1)));
+    double c = (x - originX_) * invCell_;
+    if (!(c > 0)) return 0;  // NaN too
+    return c >= double(nx_ - 1) ? nx_ - 1 : int(c);
 }
 
 int Geometry::CellY(double y) const {
-    double c = std::floor((y - originY_) / cell_);
-    return int(std::clamp(c, 0.0, double(ny_ - 1)));
+    double c = (y - originY_) * invCell_;
+    if (!(c > 0)) return 0;
+    return c >= double(ny_ - 1) ? ny_ - 1 : int(c);
 }
 
 void Geometry::Build(double cellSize) {
     Weld();
+    boxes_.resize(shapes_.size());
+    for (size_t i = 0; i < shapes_.size(); ++i)
+        boxes_[i] = {shapes_[i].minX, shapes_[i].minY, shapes_[i].maxX, shapes_[i].maxY};
     cell_ = cellSize > 0 ? cellSize : 65;
+    invCell_ = 1 / cell_;
     stamp_.assign(shapes_.size(), 0);
     query_ = 0;
     if (shapes_.empty()) {
@@ -201,6 +207,7 @@ void Geometry::Build(double cellSize) {
     }
     // Huge worlds get coarser cells rather than a huge grid.
     while ((x1 - x0) / cell_ * ((y1 - y0) / cell_) > kMaxGridCells) cell_ *= 2;
+    invCell_ = 1 / cell_;
     originX_ = x0;
     originY_ = y0;
     nx_ = std::max(1, int(std::floor((x1 - x0) / cell_)) + 1);
@@ -246,7 +253,7 @@ void Geometry::Gather(double x0, double y0, double x1, double y1, bool triggers)
                 int si = list[size_t(k)];
                 if (stamp_[size_t(si)] == query_) continue;
                 stamp_[size_t(si)] = query_;
-                const Shape& s = shapes_[size_t(si)];
+                const Box& s = boxes_[size_t(si)];
                 if (s.maxX < x0 || s.minX > x1 || s.maxY < y0 || s.minY > y1) continue;
                 // Few shapes per query: keep them in shape order with an insertion sort.
                 found_.push_back(si);
@@ -254,6 +261,17 @@ void Geometry::Gather(double x0, double y0, double x1, double y1, bool triggers)
                     std::swap(found_[j - 1], found_[j]);
             }
         }
+}
+
+// True when no solid shape has a cell under the box: most steps of most balls.
+bool Geometry::Empty(double x0, double y0, double x1, double y1) const {
+    if (shapes_.empty()) return true;
+    const int cx0 = CellX(x0), cx1 = CellX(x1), cy0 = CellY(y0), cy1 = CellY(y1);
+    for (int y = cy0; y <= cy1; ++y) {
+        const size_t row = size_t(y) * size_t(nx_);
+        if (cellStart_[row + size_t(cx0)] != cellStart_[row + size_t(cx1) + 1]) return false;
+    }
+    return true;
 }
 
 bool Geometry::Welded(double gap, int nb, double r, uint32_t mask) const {
@@ -320,6 +338,9 @@ bool Geometry::SweepShape(const Shape& s, uint32_t mask, V2 p, V2 d, double r, H
 }
 
 bool Geometry::Sweep(V2 p, V2 d, double r, uint32_t mask, Hit& hit) const {
+    if (Empty(std::min(p.x, p.x + d.x) - r - kSkin, std::min(p.y, p.y + d.y) - r - kSkin,
+              std::max(p.x, p.x + d.x) + r + kSkin, std::max(p.y, p.y + d.y) + r + kSkin))
+        return false;
     Gather(std::min(p.x, p.x + d.x) - r - kSkin, std::min(p.y, p.y + d.y) - r - kSkin,
            std::max(p.x, p.x + d.x) + r + kSkin, std::max(p.y, p.y + d.y) + r + kSkin, false);
     // A hit at exactly the end of the move still belongs to this step.

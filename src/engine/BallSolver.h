@@ -115,13 +115,18 @@ private:
     void Gather(double x0, double y0, double x1, double y1, bool triggers) const;
     bool SweepShape(const Shape& s, uint32_t mask, V2 p, V2 d, double r, Hit& best) const;
     bool Welded(double gap, int nb, double r, uint32_t mask) const;
+    bool Empty(double x0, double y0, double x1, double y1) const;
     void Weld();
     int CellX(double x) const;
     int CellY(double y) const;
 
     std::vector<Shape> shapes_;
+    struct Box {
+        double minX, minY, maxX, maxY;
+    };
+    std::vector<Box> boxes_;  // of shapes_, kept apart for the grid walk
     int triggers_ = 0;
-    double cell_ = 65, originX_ = 0, originY_ = 0;
+    double cell_ = 65, invCell_ = 1 / 65.0, originX_ = 0, originY_ = 0;
     int nx_ = 0, ny_ = 0;
     std::vector<int> cellStart_;  // nx_*ny_+1 offsets into cellShapes_, per kind
     std::vector<int> cellShapes_;

@@ -232,6 +232,8 @@ uint32_t PhysicsWorld::LayerCollisionMask(int layer) const {
 int PhysicsWorld::BodyCount() const { return world_->GetBodyCount(); }
 
 bool PhysicsWorld::AnyBodyMoving() const {
+    for (const Rigidbody2D* rb : bodies_)
+        if (rb->solverBall_ && (rb->solverVx_ != 0 || rb->solverVy_ != 0 || rb->solverW_ != 0)) return true;
     for (const b2Body* b = world_->GetBodyList(); b; b = b->GetNext())
         if (b->GetType() != b2_staticBody && b->IsAwake() &&
             (b->GetLinearVelocity().LengthSquared() > 0 || b->GetAngularVelocity() != 0))
@@ -311,9 +313,17 @@ void PhysicsWorld::Sync() {
         float rot = n->WorldRotation();
         if ((pos - rb->syncedPos_).SqrLength() > kMovedTolerance * kMovedTolerance ||
             std::fabs(rot - rb->syncedRot_) > kTurnedTolerance) {
-            rb->body_->SetTransform(ToWorld(pos), rot * kDeg2Rad);
-            if (rb->type_ != BodyType::Dynamic) TouchShapes();
-            else if (!rb->solverBall_) TouchNative();
+            if (rb->solverBall_) {
+                b2Vec2 w = ToWorld(pos);
+                rb->solverX_ = w.x;
+                rb->solverY_ = w.y;
+                rb->solverAngle_ = rot * kDeg2Rad;
+                rb->solverMoved_ = true;
+            } else {
+                rb->body_->SetTransform(ToWorld(pos), rot * kDeg2Rad);
+                if (rb->type_ != BodyType::Dynamic) TouchShapes();
+                else TouchNative();
+            }
             rb->syncedPos_ = pos;
             rb->syncedRot_ = rot;
         }
@@ -368,9 +378,22 @@ void PhysicsWorld::Step(float dt) {
     Clock::time_point start;
     if (timing_) start = Clock::now();
     Sync();
+    const bool ballsEngine = engine_ == PhysicsEngine::Balls;
+    if (ballsEngine) PrepareBalls();
+    else if (solverBalls_ > 0) {
+        for (Rigidbody2D* rb : bodies_)
+            if (rb->solverBall_) ReleaseBall(rb);
+        solverBalls_ = 0;
+    }
     for (Rigidbody2D* rb : bodies_) {
         b2Body* b = rb->body_;
         if (!b) continue;
+        if (rb->solverBall_) {
+            rb->preX_ = rb->solverX_;
+            rb->preY_ = rb->solverY_;
+            rb->preAngle_ = rb->solverAngle_;
+            continue;
+        }
         if (rb->movePosition_ || rb->moveRotation_) {
             if (b->GetType() == b2_staticBody) {
                 b2Vec2 p = rb->movePosition_ ? ToWorld(*rb->movePosition_) : b->GetPosition();
@@ -395,14 +418,6 @@ void PhysicsWorld::Step(float dt) {
         rb->preX_ = p.x;
         rb->preY_ = p.y;
         rb->preAngle_ = b->GetAngle();
-    }
-
-    const bool ballsEngine = engine_ == PhysicsEngine::Balls;
-    if (ballsEngine) PrepareBalls();
-    else if (solverBalls_ > 0) {
-        for (Rigidbody2D* rb : bodies_)
-            if (rb->solverBall_) ReleaseBall(rb);
-        solverBalls_ = 0;
     }
 
     stepping_ = true;
@@ -442,8 +457,8 @@ void PhysicsWorld::Step(float dt) {
             rb->moveRotation_.reset();
             rb->moving_ = false;
         }
-        const b2Vec2& p = b->GetPosition();
-        float angle = b->GetAngle();
+        const b2Vec2 p = rb->solverBall_ ? b2Vec2(rb->solverX_, rb->solverY_) : b->GetPosition();
+        float angle = rb->solverBall_ ? rb->solverAngle_ : b->GetAngle();
         bool moved = p.x != rb->preX_ || p.y != rb->preY_;
         bool turned = angle != rb->preAngle_;
         if (!moved && !turned) continue;
@@ -457,6 +472,13 @@ void PhysicsWorld::Step(float dt) {
             float deg = angle * kRad2Deg;
             n->SetWorldRotation(deg);
             rb->syncedRot_ = deg;
+        }
+        // A solver ball's node now holds just what its body says: the next sync has nothing to
+        // compare (its one collider sits on the same node, so the body's frame is not needed).
+        if (rb->solverBall_ && rb->colliders_.size() == 1 && rb->colliders_[0]->node() == n) {
+            const uint64_t version = n->TransformVersion();
+            rb->syncedVersion_ = version;
+            rb->colliders_[0]->syncedVersion_ = version;
         }
     }
     if (timing_) {
@@ -835,24 +857,35 @@ void Rigidbody2D::SetSleepingAllowed(bool on) {
 
 Vec2 Rigidbody2D::Velocity() const {
     if (!body_) return type_ == BodyType::Static ? Vec2{} : velocity_;
+    if (solverBall_) return {solverVx_, solverVy_};
     b2Vec2 v = body_->GetLinearVelocity();
     return {v.x, v.y};
 }
 
 void Rigidbody2D::SetVelocity(Vec2 v) {
     velocity_ = v;
-    if (world_ && !solverBall_) world_->TouchNative();
+    if (solverBall_) {
+        solverVx_ = v.x;
+        solverVy_ = v.y;
+        return;
+    }
+    if (world_) world_->TouchNative();
     if (body_) body_->SetLinearVelocity({v.x, v.y});
 }
 
 float Rigidbody2D::AngularVelocity() const {
     if (!body_) return type_ == BodyType::Static ? 0 : angularVelocity_;
+    if (solverBall_) return solverW_ * kRad2Deg;
     return body_->GetAngularVelocity() * kRad2Deg;
 }
 
 void Rigidbody2D::SetAngularVelocity(float degPerSec) {
     angularVelocity_ = degPerSec;
-    if (world_ && !solverBall_) world_->TouchNative();
+    if (solverBall_) {
+        solverW_ = degPerSec * kDeg2Rad;
+        return;
+    }
+    if (world_) world_->TouchNative();
     if (body_) body_->SetAngularVelocity(degPerSec * kDeg2Rad);
 }
 
@@ -884,11 +917,13 @@ void Rigidbody2D::MoveRotation(float degrees) {
 }
 
 Vec2 Rigidbody2D::Position() const {
+    if (body_ && solverBall_) return ToCanvas(b2Vec2(solverX_, solverY_));
     if (body_) return ToCanvas(body_->GetPosition());
     return node() ? node()->WorldPosition() : Vec2{};
 }
 
 float Rigidbody2D::Rotation() const {
+    if (body_ && solverBall_) return solverAngle_ * kRad2Deg;
     if (body_) return body_->GetAngle() * kRad2Deg;
     return node() ? node()->WorldRotation() : 0;
 }
@@ -934,6 +969,11 @@ void PhysicsWorld::ReleaseBall(Rigidbody2D* rb) {
     Collider2D* own = rb->colliders_.empty() ? nullptr : rb->colliders_[0];
     for (auto& t : rb->solverTouching_) QueueTouchExit(own, t.ownGen, t.other.get(), t.gen, true);
     rb->solverTouching_.clear();
+    if (rb->body_ && rb->solverBall_) {
+        rb->body_->SetTransform({rb->solverX_, rb->solverY_}, rb->solverAngle_);
+        rb->body_->SetLinearVelocity({rb->solverVx_, rb->solverVy_});
+        rb->body_->SetAngularVelocity(rb->solverW_);
+    }
     rb->solverBall_ = false;
     if (rb->body_) rb->body_->SetEnabled(true);
     TouchNative();
@@ -942,6 +982,7 @@ void PhysicsWorld::ReleaseBall(Rigidbody2D* rb) {
 void PhysicsWorld::PrepareBalls() {
     nativeNeeded_ = false;
     solverBalls_ = 0;
+    ballList_.clear();
     const bool gravity = world_->GetGravity().LengthSquared() > 0;
     for (Rigidbody2D* rb : bodies_) {
         b2Body* b = rb->body_;
@@ -953,6 +994,13 @@ void PhysicsWorld::PrepareBalls() {
                 b->SetEnabled(false);
                 rb->solverBall_ = true;
                 rb->solverEpoch_ = 0;
+                rb->solverX_ = b->GetPosition().x;
+                rb->solverY_ = b->GetPosition().y;
+                rb->solverAngle_ = b->GetAngle();
+                rb->solverVx_ = b->GetLinearVelocity().x;
+                rb->solverVy_ = b->GetLinearVelocity().y;
+                rb->solverW_ = b->GetAngularVelocity();
+                rb->solverMoved_ = true;
                 TouchNative();
             } else {
                 ReleaseBall(rb);
@@ -960,6 +1008,7 @@ void PhysicsWorld::PrepareBalls() {
         }
         if (rb->solverBall_) {
             ++solverBalls_;
+            ballList_.push_back(rb);
             continue;
         }
         if (!b->IsEnabled()) continue;
@@ -1013,23 +1062,25 @@ void PhysicsWorld::StepBalls(float dt) {
     if (builtEpoch_ != geomEpoch_) RebuildShapes();
     if (solverBalls_ == 0) return;
     const double scale = kPixelsPerUnit;
-    for (Rigidbody2D* rb : bodies_) {
-        if (!rb->solverBall_) continue;
-        b2Body* b = rb->body_;
+    for (Rigidbody2D* rb : ballList_) {
         Collider2D* c = rb->colliders_[0];
         const Collider2D::Piece& piece = c->pieces_[0];
-        const b2Transform& xf = b->GetTransform();
-        const b2Vec2 bv = b->GetLinearVelocity();
-        const bool movedByCode = xf.p.x != rb->solverX_ || xf.p.y != rb->solverY_;
+        const bool movedByCode = rb->solverMoved_;
         const bool shapesChanged = rb->solverEpoch_ != geomEpoch_;
         // A ball at rest where the solver left it, among the same shapes, has nothing to do.
-        if (bv.x == 0 && bv.y == 0 && !movedByCode && !shapesChanged && b->GetAngularVelocity() == 0) continue;
+        if (rb->solverVx_ == 0 && rb->solverVy_ == 0 && !movedByCode && !shapesChanged && rb->solverW_ == 0) continue;
         rb->solverEpoch_ = geomEpoch_;
+        rb->solverMoved_ = false;
 
         const double r = double(piece.radius) * scale;
         const uint32_t mask = masks_[c->layer_ & 31];
-        balls::V2 p = BodyPoint(xf, piece.v[0]);
-        balls::V2 v{double(bv.x) * scale, double(bv.y) * scale};
+        // The circle's centre: the body's origin unless the collider is offset.
+        const Vec2 off = piece.v[0];
+        double ca = 1, sa = 0;
+        if (off.x != 0 || off.y != 0) ca = std::cos(double(rb->solverAngle_)), sa = std::sin(double(rb->solverAngle_));
+        balls::V2 p{(double(rb->solverX_) + ca * off.x - sa * off.y) * scale,
+                    (double(rb->solverY_) + sa * off.x + ca * off.y) * scale};
+        balls::V2 v{double(rb->solverVx_) * scale, double(rb->solverVy_) * scale};
         contacts_.clear();
         path_.clear();
         if (movedByCode || shapesChanged) {
@@ -1043,7 +1094,8 @@ void PhysicsWorld::StepBalls(float dt) {
             }
         }
         const size_t pushed = contacts_.size();
-        balls::Advance(geom_, p, v, r, mask, dt, contacts_, &path_);
+        const bool triggers = geom_.HasTriggers();
+        balls::Advance(geom_, p, v, r, mask, dt, contacts_, triggers ? &path_ : nullptr);
 
         // Messages in the order things happened: the triggers crossed on each leg, then the bounce
         // that ends it.
@@ -1060,7 +1112,7 @@ void PhysicsWorld::StepBalls(float dt) {
             e.points[0] = ToVec2(k.point);
             e.pointCount = 1;
             // As Box2D tells it: the ball's velocity at the contact point, spin included.
-            const double w = b->GetAngularVelocity();
+            const double w = rb->solverW_;
             const balls::V2 arm = k.normal * (-r / scale);  // centre to contact point
             e.velA = {float(k.velocity.x / scale - w * arm.y), float(k.velocity.y / scale + w * arm.x)};
             queue_.push_back(std::move(e));
@@ -1068,8 +1120,9 @@ void PhysicsWorld::StepBalls(float dt) {
         };
         for (size_t k = 0; k < pushed; ++k) collide(contacts_[k]);
         touched_.clear();
-        const bool triggers = geom_.HasTriggers();
-        for (size_t leg = 0; leg + 1 < path_.size(); ++leg) {
+        if (!triggers)
+            for (size_t k = pushed; k < contacts_.size(); ++k) collide(contacts_[k]);
+        for (size_t leg = 0; triggers && leg + 1 < path_.size(); ++leg) {
             if (triggers)
                 geom_.ForTriggersTouching(path_[leg], path_[leg + 1], r, mask, [&](int si) {
                     Collider2D* t = shapeOwners_[size_t(geom_.ShapeAt(si).owner)];
@@ -1098,7 +1151,7 @@ void PhysicsWorld::StepBalls(float dt) {
             return false;
         };
         std::vector<Rigidbody2D::Touch>& now = rb->solverTouching_;
-        for (size_t i = 0; i < now.size();) {
+        for (size_t i = 0; (triggers || !now.empty()) && i < now.size();) {
             Collider2D* t = now[i].other.get();
             bool stays = t && now[i].gen == t->gen_ && now[i].ownGen == ownGen &&
                          std::find(touched_.begin(), touched_.end(), t) != touched_.end() && holds(t);
@@ -1117,18 +1170,17 @@ void PhysicsWorld::StepBalls(float dt) {
             else QueueTouchExit(c, ownGen, t, t->gen_, true);  // crossed within the step
         }
 
-        // Pose and velocity back into the (switched off) Box2D body, which the nodes read from.
-        float w = b->GetAngularVelocity();
+        // Spin as Box2D integrates it; the new pose and velocity stay with the body's component.
+        float w = rb->solverW_;
         if (rb->angularDamping_ > 0) w *= 1.0f / (1.0f + dt * rb->angularDamping_);
-        const float angle = b->GetAngle() + dt * w;
-        const double ca = std::cos(double(angle)), sa = std::sin(double(angle));
-        const Vec2 off = piece.v[0];
-        b2Vec2 pos(float(p.x / scale - (ca * off.x - sa * off.y)), float(p.y / scale - (sa * off.x + ca * off.y)));
-        b->SetTransform(pos, angle);
-        b->SetLinearVelocity({float(v.x / scale), float(v.y / scale)});
-        b->SetAngularVelocity(w);
-        rb->solverX_ = pos.x;
-        rb->solverY_ = pos.y;
+        const float angle = rb->solverAngle_ + dt * w;
+        if (off.x != 0 || off.y != 0) ca = std::cos(double(angle)), sa = std::sin(double(angle));
+        rb->solverX_ = float(p.x / scale - (ca * off.x - sa * off.y));
+        rb->solverY_ = float(p.y / scale - (sa * off.x + ca * off.y));
+        rb->solverAngle_ = angle;
+        rb->solverVx_ = float(v.x / scale);
+        rb->solverVy_ = float(v.y / scale);
+        rb->solverW_ = w;
     }
 }
 

@@ -226,6 +226,7 @@ private:
     std::vector<balls::Contact> contacts_;
     std::vector<balls::V2> path_;
     std::vector<Collider2D*> touched_;
+    std::vector<Rigidbody2D*> ballList_;  // this step's solver balls, in body order
 };
 
 enum class BodyType { Dynamic, Kinematic, Static };
@@ -318,7 +319,11 @@ private:
     // Moved by the ball solver: the Box2D body is switched off and only holds the pose and velocity.
     bool solverBall_ = false;
     uint64_t solverEpoch_ = 0;  // shapes the ball was last checked against
-    float solverX_ = 0, solverY_ = 0;  // where the solver left it (world units)
+    // While solverBall_, the pose and velocity live here (world units, radians) and the body gets
+    // them back when the ball leaves the solver.
+    float solverX_ = 0, solverY_ = 0, solverAngle_ = 0;
+    float solverVx_ = 0, solverVy_ = 0, solverW_ = 0;
+    bool solverMoved_ = false;  // put somewhere by code (or just handed over) since the last step
     struct Touch {
         Ref<Collider2D> other;
         uint32_t gen = 0, ownGen = 0;
