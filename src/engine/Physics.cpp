@@ -64,6 +64,8 @@ PhysicsEngine PhysicsWorld::DefaultEngine() { return gDefaultEngine; }
 void PhysicsWorld::SetEngine(PhysicsEngine e) {
     if (e == engine_) return;
     engine_ = e;
+    solverBalls_ = 0;
+    ballList_.clear();
     if (e == PhysicsEngine::Box2D && !stepping_)
         for (Rigidbody2D* rb : bodies_)
             if (rb->solverBall_) ReleaseBall(rb);
@@ -253,6 +255,7 @@ void PhysicsWorld::Register(Rigidbody2D* rb) {
     rb->slot_ = int(bodies_.size());
     bodies_.push_back(rb);
     structureDirty_ = true;
+    TouchBalls();
 }
 
 void PhysicsWorld::Unregister(Rigidbody2D* rb) {
@@ -264,6 +267,7 @@ void PhysicsWorld::Unregister(Rigidbody2D* rb) {
     rb->slot_ = -1;
     rb->world_ = nullptr;
     structureDirty_ = true;
+    TouchBalls();
 }
 
 void PhysicsWorld::Register(Collider2D* c) {
@@ -273,6 +277,7 @@ void PhysicsWorld::Register(Collider2D* c) {
     c->rebuild_ = true;
     c->chainDirty_ = true;
     colliders_.push_back(c);
+    TouchBalls();
 }
 
 void PhysicsWorld::Unregister(Collider2D* c) {
@@ -283,6 +288,7 @@ void PhysicsWorld::Unregister(Collider2D* c) {
     colliders_.pop_back();
     c->slot_ = -1;
     c->world_ = nullptr;
+    TouchBalls();
 }
 
 void PhysicsWorld::SyncTransforms() { Sync(); }
@@ -321,8 +327,13 @@ void PhysicsWorld::Sync() {
                 rb->solverMoved_ = true;
             } else {
                 rb->body_->SetTransform(ToWorld(pos), rot * kDeg2Rad);
-                if (rb->type_ != BodyType::Dynamic) TouchShapes();
-                else TouchNative();
+                if (rb->type_ != BodyType::Dynamic) {
+                    TouchShapes();
+                } else {
+                    // Box2D steps for it unless it turns out to be a ball.
+                    rb->nativeFresh_ = true;
+                    TouchBalls();
+                }
             }
             rb->syncedPos_ = pos;
             rb->syncedRot_ = rot;
@@ -384,6 +395,7 @@ void PhysicsWorld::Step(float dt) {
         for (Rigidbody2D* rb : bodies_)
             if (rb->solverBall_) ReleaseBall(rb);
         solverBalls_ = 0;
+        ballList_.clear();
     }
     for (Rigidbody2D* rb : bodies_) {
         b2Body* b = rb->body_;
@@ -774,7 +786,9 @@ void Rigidbody2D::CreateBody() {
     body_ = world_->world_->CreateBody(&def);
     solverBall_ = false;
     solverTouching_.clear();
-    world_->TouchNative();
+    // Box2D must step once for it, unless the ball solver takes it first.
+    nativeFresh_ = true;
+    world_->TouchBalls();
     syncedPos_ = pos;
     syncedRot_ = rot;
     syncedVersion_ = 0;
@@ -788,6 +802,11 @@ void Rigidbody2D::CreateBody() {
 
 void Rigidbody2D::CaptureState() {
     if (!body_) return;
+    if (solverBall_) {
+        velocity_ = {solverVx_, solverVy_};
+        angularVelocity_ = solverW_ * kRad2Deg;
+        return;
+    }
     b2Vec2 v = body_->GetLinearVelocity();
     velocity_ = {v.x, v.y};
     angularVelocity_ = body_->GetAngularVelocity() * kRad2Deg;
@@ -802,10 +821,11 @@ void Rigidbody2D::DestroyBody() {
         c->rebuild_ = true;
     }
     colliders_.clear();
-    if (solverBall_) world_->ReleaseBall(this);
+    if (solverBall_) world_->ReleaseBall(this, false);
     world_->world_->DestroyBody(body_);
     body_ = nullptr;
-    world_->TouchShapes();
+    if (type_ == BodyType::Dynamic) world_->TouchBalls();
+    else world_->TouchShapes();
     world_->structureDirty_ = true;
 }
 
@@ -842,6 +862,7 @@ void Rigidbody2D::SetSimulated(bool on) {
 
 void Rigidbody2D::SetLinearDamping(float d) {
     linearDamping_ = d;
+    if (world_) world_->TouchBalls();
     if (body_) body_->SetLinearDamping(d);
 }
 
@@ -864,12 +885,12 @@ Vec2 Rigidbody2D::Velocity() const {
 
 void Rigidbody2D::SetVelocity(Vec2 v) {
     velocity_ = v;
+    // A body set moving makes Box2D step (PrepareBalls sees it); one stopped needs no step.
     if (solverBall_) {
         solverVx_ = v.x;
         solverVy_ = v.y;
         return;
     }
-    if (world_) world_->TouchNative();
     if (body_) body_->SetLinearVelocity({v.x, v.y});
 }
 
@@ -885,7 +906,6 @@ void Rigidbody2D::SetAngularVelocity(float degPerSec) {
         solverW_ = degPerSec * kDeg2Rad;
         return;
     }
-    if (world_) world_->TouchNative();
     if (body_) body_->SetAngularVelocity(degPerSec * kDeg2Rad);
 }
 
@@ -941,6 +961,17 @@ void Rigidbody2D::WakeUp() {
 
 namespace engine {
 
+void PhysicsWorld::ShapeChanged(const Collider2D* c) {
+    // Shapes on moving bodies are not part of the board (trigger proxies are).
+    b2Body* host = c->Host();
+    if (c->mode_ != Collider2D::Mode::Proxy && host && host->GetType() == b2_dynamicBody) {
+        TouchBalls();
+        if (c->attached_) c->attached_->nativeFresh_ = true;
+    } else {
+        TouchShapes();
+    }
+}
+
 bool PhysicsWorld::IsSolverBall(const Rigidbody2D* rb) const {
     if (rb->type_ != BodyType::Dynamic || !rb->body_ || rb->colliders_.size() != 1 || rb->leaving_) return false;
     if (rb->linearDamping_ != 0 || rb->movePosition_ || rb->moveRotation_) return false;
@@ -965,7 +996,7 @@ void PhysicsWorld::QueueTouchExit(Collider2D* ball, uint32_t ballGen, Collider2D
     queue_.push_back(std::move(e));
 }
 
-void PhysicsWorld::ReleaseBall(Rigidbody2D* rb) {
+void PhysicsWorld::ReleaseBall(Rigidbody2D* rb, bool keep) {
     Collider2D* own = rb->colliders_.empty() ? nullptr : rb->colliders_[0];
     for (auto& t : rb->solverTouching_) QueueTouchExit(own, t.ownGen, t.other.get(), t.gen, true);
     rb->solverTouching_.clear();
@@ -975,56 +1006,82 @@ void PhysicsWorld::ReleaseBall(Rigidbody2D* rb) {
         rb->body_->SetAngularVelocity(rb->solverW_);
     }
     rb->solverBall_ = false;
+    TouchBalls();
+    if (!keep) return;  // the body is about to go
     if (rb->body_) rb->body_->SetEnabled(true);
     TouchNative();
 }
 
 void PhysicsWorld::PrepareBalls() {
     nativeNeeded_ = false;
-    solverBalls_ = 0;
-    ballList_.clear();
     const bool gravity = world_->GetGravity().LengthSquared() > 0;
-    for (Rigidbody2D* rb : bodies_) {
+    // Whether a body with Box2D moves (or a kinematic one carries its shapes) this step.
+    auto moving = [&](Rigidbody2D* rb) {
         b2Body* b = rb->body_;
-        if (!b) continue;
-        bool ball = IsSolverBall(rb);
-        if (ball != rb->solverBall_) {
-            if (ball) {
-                // Box2D ends the body's contacts here, as when a body is switched off.
-                b->SetEnabled(false);
-                rb->solverBall_ = true;
-                rb->solverEpoch_ = 0;
-                rb->solverX_ = b->GetPosition().x;
-                rb->solverY_ = b->GetPosition().y;
-                rb->solverAngle_ = b->GetAngle();
-                rb->solverVx_ = b->GetLinearVelocity().x;
-                rb->solverVy_ = b->GetLinearVelocity().y;
-                rb->solverW_ = b->GetAngularVelocity();
-                rb->solverMoved_ = true;
-                TouchNative();
-            } else {
-                ReleaseBall(rb);
-            }
-        }
-        if (rb->solverBall_) {
-            ++solverBalls_;
-            ballList_.push_back(rb);
-            continue;
-        }
-        if (!b->IsEnabled()) continue;
+        if (!b || !b->IsEnabled()) return;
         bool movingNow = b->GetLinearVelocity().LengthSquared() > 0 || b->GetAngularVelocity() != 0;
         if (b->GetType() == b2_dynamicBody) {
             if (b->IsAwake() && (movingNow || (gravity && b->GetGravityScale() != 0))) nativeNeeded_ = true;
         } else if (movingNow) {
-            // A kinematic body moves its shapes through this step.
             nativeNeeded_ = true;
             TouchShapes();
         }
+    };
+    if (classifiedEpoch_ == ballsEpoch_) {
+        // Nothing that decides which bodies are balls changed: only the others need a look.
+        for (Rigidbody2D* rb : otherBodies_) moving(rb);
+    } else {
+        solverBalls_ = 0;
+        ballList_.clear();
+        otherBodies_.clear();
+        proxies_.clear();
+        for (Rigidbody2D* rb : bodies_) {
+            b2Body* b = rb->body_;
+            if (!b) continue;
+            bool ball = IsSolverBall(rb);
+            if (ball != rb->solverBall_) {
+                if (ball) {
+                    // Box2D ends the body's contacts here, as when a body is switched off.
+                    b->SetEnabled(false);
+                    rb->solverBall_ = true;
+                    rb->solverEpoch_ = 0;
+                    rb->solverX_ = b->GetPosition().x;
+                    rb->solverY_ = b->GetPosition().y;
+                    rb->solverAngle_ = b->GetAngle();
+                    rb->solverVx_ = b->GetLinearVelocity().x;
+                    rb->solverVy_ = b->GetLinearVelocity().y;
+                    rb->solverW_ = b->GetAngularVelocity();
+                    rb->solverMoved_ = true;
+                } else {
+                    ReleaseBall(rb);
+                }
+            }
+            if (rb->solverBall_) {
+                rb->nativeFresh_ = false;
+                // What the step needs of the ball's collider, kept on the body.
+                const Collider2D* c = rb->colliders_[0];
+                const Collider2D::Piece& piece = c->pieces_[0];
+                rb->solverR_ = double(piece.radius) * kPixelsPerUnit;
+                rb->solverOffX_ = piece.v[0].x;
+                rb->solverOffY_ = piece.v[0].y;
+                rb->solverMask_ = masks_[c->layer_ & 31];
+                ++solverBalls_;
+                ballList_.push_back(rb);
+                continue;
+            }
+            otherBodies_.push_back(rb);
+            moving(rb);
+            if (rb->nativeFresh_) nativeNeeded_ = true;
+            rb->nativeFresh_ = false;
+        }
+        for (Collider2D* c : colliders_)
+            if (c->ownBody_ && c->mode_ == Collider2D::Mode::Proxy) proxies_.push_back(c);
+        classifiedEpoch_ = ballsEpoch_;
     }
     // Trigger proxies are dynamic bodies of their own that follow a moving host.
     if (!nativeNeeded_)
-        for (Collider2D* c : colliders_)
-            if (c->ownBody_ && c->mode_ == Collider2D::Mode::Proxy &&
+        for (Collider2D* c : proxies_)
+            if (c->ownBody_ &&
                 c->ownBody_->GetLinearVelocity().LengthSquared() + std::fabs(c->ownBody_->GetAngularVelocity()) > 0) {
                 nativeNeeded_ = true;
                 break;
@@ -1063,8 +1120,6 @@ void PhysicsWorld::StepBalls(float dt) {
     if (solverBalls_ == 0) return;
     const double scale = kPixelsPerUnit;
     for (Rigidbody2D* rb : ballList_) {
-        Collider2D* c = rb->colliders_[0];
-        const Collider2D::Piece& piece = c->pieces_[0];
         const bool movedByCode = rb->solverMoved_;
         const bool shapesChanged = rb->solverEpoch_ != geomEpoch_;
         // A ball at rest where the solver left it, among the same shapes, has nothing to do.
@@ -1072,10 +1127,10 @@ void PhysicsWorld::StepBalls(float dt) {
         rb->solverEpoch_ = geomEpoch_;
         rb->solverMoved_ = false;
 
-        const double r = double(piece.radius) * scale;
-        const uint32_t mask = masks_[c->layer_ & 31];
+        const double r = rb->solverR_;
+        const uint32_t mask = rb->solverMask_;
         // The circle's centre: the body's origin unless the collider is offset.
-        const Vec2 off = piece.v[0];
+        const Vec2 off{rb->solverOffX_, rb->solverOffY_};
         double ca = 1, sa = 0;
         if (off.x != 0 || off.y != 0) ca = std::cos(double(rb->solverAngle_)), sa = std::sin(double(rb->solverAngle_));
         balls::V2 p{(double(rb->solverX_) + ca * off.x - sa * off.y) * scale,
@@ -1099,6 +1154,7 @@ void PhysicsWorld::StepBalls(float dt) {
 
         // Messages in the order things happened: the triggers crossed on each leg, then the bounce
         // that ends it.
+        Collider2D* c = rb->colliders_[0];
         const uint32_t ownGen = c->gen_;
         auto collide = [&](const balls::Contact& k) {
             Collider2D* other = shapeOwners_[size_t(geom_.ShapeAt(k.shape).owner)];

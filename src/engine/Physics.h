@@ -179,15 +179,24 @@ private:
     void PrepareBalls();
     void RebuildShapes();
     void StepBalls(float dt);
-    void ReleaseBall(Rigidbody2D* rb);
+    // Hands a ball back to Box2D (`keep`), or only forgets it (its body is being destroyed).
+    void ReleaseBall(Rigidbody2D* rb, bool keep = true);
     void QueueTouchExit(Collider2D* ball, uint32_t ballGen, Collider2D* other, uint32_t otherGen, bool trigger);
     // Shapes of non-dynamic colliders changed (moved, rebuilt, removed).
     void TouchShapes() {
         ++geomEpoch_;
         ++nativeEpoch_;
+        ++ballsEpoch_;
     }
     // Something Box2D must see in its next step changed.
-    void TouchNative() { ++nativeEpoch_; }
+    void TouchNative() {
+        ++nativeEpoch_;
+        ++ballsEpoch_;
+    }
+    // Something that may decide whether a body is a ball changed.
+    void TouchBalls() { ++ballsEpoch_; }
+    // A collider was built, reshaped, moved or removed.
+    void ShapeChanged(const Collider2D* c);
 
     void Register(Rigidbody2D* rb);
     void Unregister(Rigidbody2D* rb);
@@ -226,7 +235,10 @@ private:
     std::vector<balls::Contact> contacts_;
     std::vector<balls::V2> path_;
     std::vector<Collider2D*> touched_;
-    std::vector<Rigidbody2D*> ballList_;  // this step's solver balls, in body order
+    std::vector<Rigidbody2D*> ballList_;     // the solver's balls, in body order
+    std::vector<Rigidbody2D*> otherBodies_;  // bodies left with Box2D
+    std::vector<Collider2D*> proxies_;       // trigger proxies (dynamic bodies of their own)
+    uint64_t ballsEpoch_ = 1, classifiedEpoch_ = 0;
 };
 
 enum class BodyType { Dynamic, Kinematic, Static };
@@ -324,6 +336,10 @@ private:
     float solverX_ = 0, solverY_ = 0, solverAngle_ = 0;
     float solverVx_ = 0, solverVy_ = 0, solverW_ = 0;
     bool solverMoved_ = false;  // put somewhere by code (or just handed over) since the last step
+    double solverR_ = 0;                     // circle radius, canvas units
+    float solverOffX_ = 0, solverOffY_ = 0;  // circle centre in the body, world units
+    uint32_t solverMask_ = 0;                // layers it collides with
+    bool nativeFresh_ = false;               // created or given shapes: Box2D has not stepped it yet
     struct Touch {
         Ref<Collider2D> other;
         uint32_t gen = 0, ownGen = 0;
