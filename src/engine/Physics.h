@@ -328,7 +328,7 @@ private:
     Vec2 savedVelocity_;
     float savedAngular_ = 0;
     bool moving_ = false;
-    // Moved by the ball solver: the Box2D body is switched off and only holds the pose and velocity.
+    // Moved by the ball solver: the Box2D body is switched off.
     bool solverBall_ = false;
     uint64_t solverEpoch_ = 0;  // shapes the ball was last checked against
     // While solverBall_, the pose and velocity live here (world units, radians) and the body gets
