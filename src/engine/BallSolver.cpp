@@ -263,13 +263,14 @@ void Geometry::Gather(double x0, double y0, double x1, double y1, bool triggers)
         }
 }
 
-// True when no solid shape has a cell under the box: most steps of most balls.
-bool Geometry::Empty(double x0, double y0, double x1, double y1) const {
+// True when no solid (or trigger) shape has a cell under the box: most steps of most balls.
+bool Geometry::Empty(double x0, double y0, double x1, double y1, bool triggers) const {
     if (shapes_.empty()) return true;
+    const std::vector<int>& start = triggers ? trigStart_ : cellStart_;
     const int cx0 = CellX(x0), cx1 = CellX(x1), cy0 = CellY(y0), cy1 = CellY(y1);
     for (int y = cy0; y <= cy1; ++y) {
         const size_t row = size_t(y) * size_t(nx_);
-        if (cellStart_[row + size_t(cx0)] != cellStart_[row + size_t(cx1) + 1]) return false;
+        if (start[row + size_t(cx0)] != start[row + size_t(cx1) + 1]) return false;
     }
     return true;
 }

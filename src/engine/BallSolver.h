@@ -103,6 +103,13 @@ public:
         }
     }
     bool HasTriggers() const { return triggers_ > 0; }
+    // True when no shape at all (solid or trigger) has a cell under the path p -> p + d grown by r:
+    // the ball flies straight on and touches nothing.
+    bool PathClear(V2 p, V2 d, double r) const {
+        const double x0 = std::min(p.x, p.x + d.x) - r - kSkin, y0 = std::min(p.y, p.y + d.y) - r - kSkin;
+        const double x1 = std::max(p.x, p.x + d.x) + r + kSkin, y1 = std::max(p.y, p.y + d.y) + r + kSkin;
+        return Empty(x0, y0, x1, y1) && (triggers_ == 0 || Empty(x0, y0, x1, y1, true));
+    }
 
     // Distance between a shape (not grown) and the segment a-b; 0 when they cross.
     static double SegmentDistance(const Shape& s, V2 a, V2 b);
@@ -115,7 +122,7 @@ private:
     void Gather(double x0, double y0, double x1, double y1, bool triggers) const;
     bool SweepShape(const Shape& s, uint32_t mask, V2 p, V2 d, double r, Hit& best) const;
     bool Welded(double gap, int nb, double r, uint32_t mask) const;
-    bool Empty(double x0, double y0, double x1, double y1) const;
+    bool Empty(double x0, double y0, double x1, double y1, bool triggers = false) const;
     void Weld();
     int CellX(double x) const;
     int CellY(double y) const;

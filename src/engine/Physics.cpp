@@ -1136,6 +1136,20 @@ void PhysicsWorld::StepBalls(float dt) {
         balls::V2 p{(double(rb->solverX_) + ca * off.x - sa * off.y) * scale,
                     (double(rb->solverY_) + sa * off.x + ca * off.y) * scale};
         balls::V2 v{double(rb->solverVx_) * scale, double(rb->solverVy_) * scale};
+        // Free flight, the common case: nothing under the whole step and no trigger to leave.
+        if (!movedByCode && !shapesChanged && rb->solverTouching_.empty() && off.x == 0 && off.y == 0) {
+            const balls::V2 d = v * double(dt);
+            if (geom_.PathClear(p, d, r)) {
+                p = p + d;
+                float w = rb->solverW_;
+                if (rb->angularDamping_ > 0) w *= 1.0f / (1.0f + dt * rb->angularDamping_);
+                rb->solverX_ = float(p.x / scale);
+                rb->solverY_ = float(p.y / scale);
+                rb->solverAngle_ = rb->solverAngle_ + dt * w;
+                rb->solverW_ = w;
+                continue;
+            }
+        }
         contacts_.clear();
         path_.clear();
         if (movedByCode || shapesChanged) {
