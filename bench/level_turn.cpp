@@ -4,7 +4,8 @@
 // count-down). Built on older trees too, so two builds can be set side by side
 // (bench/compare_turn.sh).
 //
-//   bench_level_turn [--level 880] [--seed 1] [--angle 100] [--runs 1]
+//   bench_level_turn [--level 880] [--seed 1] [--angle 100] [--runs 1] [--physics balls|box2d|both]
+// (--physics needs a tree with the ball solver; "both" plays each run with each engine in turn.)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -64,13 +65,34 @@ int main(int argc, char** argv) {
     int level = 880, runs = 1;
     uint64_t seed = 1;
     float angle = 100;
+    std::vector<std::string> engines{""};
     for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--physics")) {
+            std::string which = argv[i + 1];
+            engines = which == "both" ? std::vector<std::string>{"box2d", "balls"} : std::vector<std::string>{which};
+        }
         if (!std::strcmp(argv[i], "--level")) level = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--seed")) seed = std::strtoull(argv[i + 1], nullptr, 10);
         else if (!std::strcmp(argv[i], "--angle")) angle = float(std::atof(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--runs")) runs = std::max(1, std::atoi(argv[i + 1]));
     }
-    for (int r = 0; r < runs; ++r) {
+    for (int r = 0; r < runs; ++r)
+    for (const std::string& physics : engines) {
+        std::string label;
+        if (!physics.empty()) {
+#ifdef PELLORIA_PHYSICS_ENGINES
+            engine::PhysicsEngine e;
+            if (!engine::ParsePhysicsEngine(physics, e)) {
+                std::fprintf(stderr, "--physics must be balls, box2d or both\n");
+                return 2;
+            }
+            engine::PhysicsWorld::SetDefaultEngine(e);
+            label = physics + " ";
+#else
+            std::fprintf(stderr, "this tree has one physics engine: --physics is not taken\n");
+            return 2;
+#endif
+        }
         TurnResult t;
         std::string error;
         if (!PlayTurn(level, seed, angle, t, error)) {
@@ -78,9 +100,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         const double play = t.frames / 60.0, heavy = t.heaviestFrames / 60.0;
-        std::printf("level %d turn: %d frames (%.1f s of play, %d physics steps, at most %d balls in flight); "
+        std::printf("%slevel %d turn: %d frames (%.1f s of play, %d physics steps, at most %d balls in flight); "
                     "%.3f s, %.0fx real time; heaviest %d frames %.3f s, %.0fx real time\n",
-                    level, t.frames, play, t.steps, t.maxFlying, t.wall, play / t.wall, t.heaviestFrames,
+                    label.c_str(), level, t.frames, play, t.steps, t.maxFlying, t.wall, play / t.wall, t.heaviestFrames,
                     t.heaviestWall, heavy / t.heaviestWall);
         std::fflush(stdout);
     }

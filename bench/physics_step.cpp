@@ -1,10 +1,16 @@
-// Cost of one fixed physics step with 500 balls bouncing in a nine-column box with 100 bricks:
-// through the engine (components, node sync, queued messages) and the same world in Box2D alone.
+// Cost of one fixed physics step with 25, 500 or 600 balls bouncing in a nine-column box with 100
+// bricks: through the engine (components, node sync, queued messages) with each physics engine
+// (Box2D, the ball solver) side by side, and the same world in Box2D alone. "core us" is the
+// engine's own part of the step: Box2D's b2World::Step, plus the ball solver with the solver.
+//
+//   bench_physics_step [--physics box2d|balls|both] [benchmark options]
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -14,7 +20,6 @@ using namespace engine;
 
 namespace {
 
-constexpr int kBalls = 500;
 constexpr int kBricks = 100;
 constexpr float kCell = 65;
 constexpr float kHalfW = 9 * kCell / 2, kHalfH = 20 * kCell / 2, kWall = 40;
@@ -40,7 +45,7 @@ uint32_t Next(uint32_t& s) {
     return s;
 }
 
-Layout MakeLayout() {
+Layout MakeLayout(int balls) {
     Layout l;
     l.walls = {{{-kHalfW - kWall / 2, 0}, {kWall, 2 * kHalfH + 2 * kWall}},
                {{kHalfW + kWall / 2, 0}, {kWall, 2 * kHalfH + 2 * kWall}},
@@ -55,7 +60,7 @@ Layout MakeLayout() {
     for (int cell : cells)
         l.bricks.push_back({-kHalfW + kCell * (cell % 9 + 0.5f), -kHalfH + kCell * (cell / 9 + 0.5f)});
     // Balls start anywhere in the free lower rows, heading in all directions.
-    for (int i = 0; i < kBalls; ++i) {
+    for (int i = 0; i < balls; ++i) {
         float x = -kHalfW + 20 + float(Next(seed) % 10000) / 10000 * (2 * kHalfW - 40);
         float y = -kHalfH + 20 + float(Next(seed) % 10000) / 10000 * (5 * kCell);
         float a = float(Next(seed) % 36000) / 100 * kDeg2Rad;
@@ -75,8 +80,9 @@ struct Counter : Component {
 struct EngineScene {
     Engine eng;
     int64_t hits = 0;
-    EngineScene() {
-        Layout l = MakeLayout();
+    EngineScene(int balls, PhysicsEngine physics) {
+        eng.Physics().SetEngine(physics);
+        Layout l = MakeLayout(balls);
         eng.Physics().SetLayerCollision(8, 8, false);
         for (auto& w : l.walls) {
             Node* n = eng.SceneRoot()->CreateChild("Wall");
@@ -95,7 +101,7 @@ struct EngineScene {
             n->AddComponent<Counter>(&hits);
         }
         Node* gun = eng.SceneRoot()->CreateChild("Shooter")->CreateChild("Gun");
-        for (int i = 0; i < kBalls; ++i) {
+        for (int i = 0; i < balls; ++i) {
             Node* n = gun->CreateChild("Ball");
             n->SetLayer(8);
             n->SetWorldPosition(l.ballPos[i]);
@@ -114,8 +120,8 @@ struct EngineScene {
 
 struct Box2DScene {
     b2World world{b2Vec2(0, 0)};
-    Box2DScene() {
-        Layout l = MakeLayout();
+    explicit Box2DScene(int balls) {
+        Layout l = MakeLayout(balls);
         auto w = [](Vec2 v) { return b2Vec2(v.x / kPixelsPerUnit, v.y / kPixelsPerUnit); };
         for (auto& wall : l.walls) {
             b2BodyDef def;
@@ -134,7 +140,7 @@ struct Box2DScene {
             s.SetAsBox(kBrickHalf / kPixelsPerUnit, kBrickHalf / kPixelsPerUnit);
             b->CreateFixture(&s, 1);
         }
-        for (int i = 0; i < kBalls; ++i) {
+        for (int i = 0; i < balls; ++i) {
             b2BodyDef def;
             def.type = b2_dynamicBody;
             def.position = w(l.ballPos[i]);
@@ -157,38 +163,90 @@ struct Box2DScene {
     }
 };
 
+PhysicsEngine EngineArg(const benchmark::State& state) {
+    return state.range(1) ? PhysicsEngine::Balls : PhysicsEngine::Box2D;
+}
+
+void Label(benchmark::State& state) {
+    state.SetLabel(std::string(PhysicsEngineName(EngineArg(state))) + " " + std::to_string(state.range(0)) + " balls");
+}
+
 // A whole headless frame holding exactly one fixed step.
 void BM_EngineFrameOneStep(benchmark::State& state) {
-    EngineScene s;
+    EngineScene s(int(state.range(0)), EngineArg(state));
     for (int i = 0; i < kWarmUpSteps; ++i) s.eng.RunFrame(0.02);
     int64_t before = s.hits;
     for (auto _ : state) s.eng.RunFrame(0.02);
     state.counters["enters/step"] = benchmark::Counter(double(s.hits - before) / double(state.iterations()));
-    state.counters["pairs"] = s.eng.Physics().NativeWorld()->GetContactCount();
+    Label(state);
 }
-BENCHMARK(BM_EngineFrameOneStep)->Unit(benchmark::kMillisecond)->Iterations(kMeasuredSteps);
 
 // The physics world's part of that frame: sync, step, write-back, message delivery.
 void BM_EngineWorldStep(benchmark::State& state) {
-    EngineScene s;
+    EngineScene s(int(state.range(0)), EngineArg(state));
     for (int i = 0; i < kWarmUpSteps; ++i) s.eng.RunFrame(0.02);
     PhysicsWorld& w = s.eng.Physics();
+    w.SetStepTiming(true);
+    w.ResetTiming();
     for (auto _ : state) {
         w.Step(0.02f);
         w.DeliverCallbacks();
     }
-    state.counters["pairs"] = w.NativeWorld()->GetContactCount();
+    const auto& t = w.Timing();
+    state.counters["core us"] = 1e6 * (t.box2dSeconds + t.solverSeconds) / double(t.steps);
+    state.counters["box2d us"] = 1e6 * t.box2dSeconds / double(t.steps);
+    state.counters["solver us"] = 1e6 * t.solverSeconds / double(t.steps);
+    state.counters["solver balls"] = w.SolverBallCount();
+    Label(state);
 }
-BENCHMARK(BM_EngineWorldStep)->Unit(benchmark::kMillisecond)->Iterations(kMeasuredSteps);
 
 void BM_Box2DAloneStep(benchmark::State& state) {
-    Box2DScene s;
+    Box2DScene s(int(state.range(0)));
     for (int i = 0; i < kWarmUpSteps; ++i) s.world.Step(0.02f, 8, 3);
     for (auto _ : state) s.world.Step(0.02f, 8, 3);
     state.counters["pairs"] = s.world.GetContactCount();
 }
-BENCHMARK(BM_Box2DAloneStep)->Unit(benchmark::kMillisecond)->Iterations(kMeasuredSteps);
+
+// Which engines to run (--physics), read before the benchmark library sees the arguments.
+bool gBox2D = true, gBalls = true;
+
+void EngineArgs(benchmark::internal::Benchmark* b) {
+    for (int balls : {25, 500, 600})
+        for (int e = 0; e < 2; ++e)
+            if (e ? gBalls : gBox2D) b->Args({balls, e});
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && !std::strcmp(argv[i], "--physics") && i + 1 < argc) {
+            std::string which = argv[++i];
+            gBox2D = which == "box2d" || which == "both";
+            gBalls = which == "balls" || which == "both";
+            continue;
+        }
+        rest.push_back(argv[i]);
+    }
+    int n = int(rest.size());
+    benchmark::RegisterBenchmark("BM_EngineFrameOneStep", BM_EngineFrameOneStep)
+        ->Apply(EngineArgs)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(kMeasuredSteps);
+    benchmark::RegisterBenchmark("BM_EngineWorldStep", BM_EngineWorldStep)
+        ->Apply(EngineArgs)
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(kMeasuredSteps);
+    if (gBox2D)
+        benchmark::RegisterBenchmark("BM_Box2DAloneStep", BM_Box2DAloneStep)
+            ->Arg(25)
+            ->Arg(500)
+            ->Arg(600)
+            ->Unit(benchmark::kMicrosecond)
+            ->Iterations(kMeasuredSteps);
+    benchmark::Initialize(&n, rest.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

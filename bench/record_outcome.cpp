@@ -1,6 +1,6 @@
 // Prints what a fixed run of a level shows (bench/LevelPlay.h RecordOutcome) and its fingerprint,
 // so two builds can be compared by eye or with diff:
-//   bench_record_outcome LEVEL SEED ANGLE...      (LEVEL counts from 1)
+//   bench_record_outcome [--physics balls|box2d] LEVEL SEED ANGLE...      (LEVEL counts from 1)
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,6 +9,18 @@
 #include "LevelPlay.h"
 
 int main(int argc, char** argv) {
+#ifdef PELLORIA_PHYSICS_ENGINES
+    if (argc > 2 && std::string(argv[1]) == "--physics") {
+        engine::PhysicsEngine e;
+        if (!engine::ParsePhysicsEngine(argv[2], e)) {
+            std::fprintf(stderr, "--physics must be balls or box2d\n");
+            return 2;
+        }
+        engine::PhysicsWorld::SetDefaultEngine(e);
+        argc -= 2;
+        argv += 2;
+    }
+#endif
     if (argc < 4) {
         std::fprintf(stderr, "usage: %s LEVEL SEED ANGLE...\n", argv[0]);
         return 2;

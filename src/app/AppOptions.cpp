@@ -98,6 +98,12 @@ const AppOptionSpec kOptions[] = {
              return Fail(e, "--clock needs a local date and time like 2027-01-05T09:00:00");
          return o.clockGiven = true;
      }},
+    {"--physics", "balls|box2d", "what moves the balls: the ball solver (default) or Box2D",
+     [](AppOptions& o, const char* v, std::string& e) {
+         std::string p = v;
+         if (p != "balls" && p != "box2d") return Fail(e, "--physics must be balls or box2d");
+         return o.physics = p, true;
+     }},
     {"--editor", nullptr, "open the level editor instead of the game",
      [](AppOptions& o, const char*, std::string&) { return o.editor = true; }},
     {"--editor-out", "DIR", "folder the editor appends its level files to (default Level in the data folder)",

@@ -23,6 +23,7 @@ struct AppOptions {
     std::string configUrl;                  // remote ad configuration table; empty: the settings asset's
     bool editor = false;                    // the level editor instead of the game
     std::string editorOut;                  // empty: "Level" in the data directory
+    std::string physics = "balls";          // --physics: the ball solver ("balls") or Box2D ("box2d")
 };
 
 // One command-line option: the parser and the usage text both read this table, so a new option is one

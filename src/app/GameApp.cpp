@@ -153,6 +153,9 @@ std::unique_ptr<GameSession> GameSession::Open(const AppOptions& options, int& e
     session->options_ = options;
     EngineOptions eo;
     eo.headless = options.headless;
+    PhysicsEngine physics = PhysicsEngine::Balls;
+    ParsePhysicsEngine(options.physics, physics);
+    PhysicsWorld::SetDefaultEngine(physics);
     session->engine_ = std::make_unique<Engine>(eo);
     Engine& engine = *session->engine_;
     // Headless runs pass calendar time at the pace of the game's own time.

@@ -229,6 +229,7 @@ b2Body* Collider2D::Host() const {
 }
 
 void Collider2D::RefreshMaterial() {
+    if (world_) world_->TouchBalls();  // a ball's bounce material decides whether it is a ball
     b2Body* host = Host();
     if (!host || fixtures_.empty() || !world_ || !world_->WorldUsable("Changing a collider")) return;
     for (b2Fixture* f : fixtures_) {
@@ -317,6 +318,7 @@ void Collider2D::Build(Mode mode, Rigidbody2D* rb) {
     BuildPieces(toBody_, pieces_);
     CreateFixtures(pieces_);
     reshape_ = false;
+    world_->ShapeChanged(this);
 }
 
 void Collider2D::CreateFixtures(const std::vector<Piece>& pieces) {
@@ -359,6 +361,7 @@ void Collider2D::CreateFixtures(const std::vector<Piece>& pieces) {
 void Collider2D::ApplyPieces(const std::vector<Piece>& pieces) {
     b2Body* host = Host();
     if (!host) return;
+    if (world_) world_->ShapeChanged(this);
     bool sameKinds = pieces.size() == fixtures_.size() && pieces.size() == pieces_.size();
     for (size_t i = 0; sameKinds && i < pieces.size(); ++i) sameKinds = pieces[i].kind == pieces_[i].kind;
     if (!sameKinds) {
@@ -399,6 +402,8 @@ void Collider2D::ApplyPieces(const std::vector<Piece>& pieces) {
 void Collider2D::Teardown() {
     if (world_ && !world_->WorldUsable("Removing a collider")) return;
     b2World* w = world_ ? world_->world_.get() : nullptr;
+    // Whether the shape was part of the board (the ball solver's shapes) or rode a moving body.
+    const bool moving = mode_ != Mode::Proxy && Host() && Host()->GetType() == b2_dynamicBody;
     if (w) {
         // Box2D ends the touching contacts here; their exits are queued like any other.
         if (ownBody_) w->DestroyBody(ownBody_);
@@ -413,7 +418,11 @@ void Collider2D::Teardown() {
         v.erase(std::remove(v.begin(), v.end(), this), v.end());
         attached_ = nullptr;
     }
-    if (mode_ != Mode::None) gen_ = NextGeneration();
+    if (mode_ != Mode::None) {
+        gen_ = NextGeneration();
+        if (world_ && moving) world_->TouchBalls();  // Box2D has ended its contacts already
+        else if (world_) world_->TouchShapes();
+    }
     mode_ = Mode::None;
     syncedVersion_ = 0;
 }
@@ -422,6 +431,7 @@ void Collider2D::SyncOwnBody(Vec2 pos, float rot) {
     if (!ownBody_) return;
     if ((pos - ownPos_).SqrLength() > kMovedTolerance * kMovedTolerance || std::fabs(rot - ownRot_) > kTurnedTolerance) {
         ownBody_->SetTransform(ToWorld(pos), rot * kDeg2Rad);
+        if (world_) world_->ShapeChanged(this);
         ownPos_ = pos;
         ownRot_ = rot;
     }
@@ -433,6 +443,7 @@ void Collider2D::SyncStep(const Affine& frameInverse, const Affine& nodeWorld) {
         layer_ = layer;
         b2Filter filter = FilterData();
         for (b2Fixture* f : fixtures_) f->SetFilterData(filter);  // refilters its contacts
+        if (world_) world_->ShapeChanged(this);
     }
     Affine t = frameInverse * nodeWorld;
     if (reshape_ || !NearAffine(t, toBody_)) {

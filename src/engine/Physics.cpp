@@ -36,7 +36,41 @@ constexpr float kTurnedTolerance = 0.001f;    // degrees
 
 bool InMask(uint32_t mask, int layer) { return layer >= 0 && layer < 32 && ((mask >> layer) & 1u); }
 
+PhysicsEngine gDefaultEngine = PhysicsEngine::Balls;
+
+inline balls::V2 ToV2(Vec2 v) { return {double(v.x), double(v.y)}; }
+inline Vec2 ToVec2(balls::V2 v) { return {float(v.x), float(v.y)}; }
+
+// Canvas position of a point of a collider piece (the body's frame, world units).
+inline balls::V2 BodyPoint(const b2Transform& xf, Vec2 local) {
+    double c = xf.q.c, s = xf.q.s;
+    return {(double(xf.p.x) + c * local.x - s * local.y) * kPixelsPerUnit,
+            (double(xf.p.y) + s * local.x + c * local.y) * kPixelsPerUnit};
+}
+
 }  // namespace
+
+const char* PhysicsEngineName(PhysicsEngine e) { return e == PhysicsEngine::Box2D ? "box2d" : "balls"; }
+
+bool ParsePhysicsEngine(const std::string& name, PhysicsEngine& out) {
+    if (name == "box2d") return out = PhysicsEngine::Box2D, true;
+    if (name == "balls") return out = PhysicsEngine::Balls, true;
+    return false;
+}
+
+void PhysicsWorld::SetDefaultEngine(PhysicsEngine e) { gDefaultEngine = e; }
+PhysicsEngine PhysicsWorld::DefaultEngine() { return gDefaultEngine; }
+
+void PhysicsWorld::SetEngine(PhysicsEngine e) {
+    if (e == engine_) return;
+    engine_ = e;
+    solverBalls_ = 0;
+    ballList_.clear();
+    if (e == PhysicsEngine::Box2D && !stepping_)
+        for (Rigidbody2D* rb : bodies_)
+            if (rb->solverBall_) ReleaseBall(rb);
+    TouchShapes();
+}
 
 // ---------------------------------------------------------------- Box2D hooks
 
@@ -125,7 +159,8 @@ private:
 PhysicsWorld::PhysicsWorld()
     : world_(std::make_unique<b2World>(b2Vec2(0, 0))),
       listener_(std::make_unique<Listener>(*this)),
-      filter_(std::make_unique<Filter>(*this)) {
+      filter_(std::make_unique<Filter>(*this)),
+      engine_(gDefaultEngine) {
     world_->SetContactListener(listener_.get());
     world_->SetContactFilter(filter_.get());
     for (int i = 0; i < kLayerCount; ++i) masks_[i] = ~(1u << kRaycastOnlyLayer);
@@ -155,6 +190,7 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 void PhysicsWorld::SetGravity(Vec2 g) {
+    TouchNative();
     world_->SetGravity({g.x, g.y});
     for (b2Body* b = world_->GetBodyList(); b; b = b->GetNext())
         if (b->GetType() == b2_dynamicBody) b->SetAwake(true);
@@ -183,6 +219,7 @@ void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
         masks_[b] &= ~(1u << a);
     }
     filtersDirty_ = true;
+    TouchNative();
 }
 
 bool PhysicsWorld::GetLayerCollision(int a, int b) const {
@@ -197,6 +234,8 @@ uint32_t PhysicsWorld::LayerCollisionMask(int layer) const {
 int PhysicsWorld::BodyCount() const { return world_->GetBodyCount(); }
 
 bool PhysicsWorld::AnyBodyMoving() const {
+    for (const Rigidbody2D* rb : bodies_)
+        if (rb->solverBall_ && (rb->solverVx_ != 0 || rb->solverVy_ != 0 || rb->solverW_ != 0)) return true;
     for (const b2Body* b = world_->GetBodyList(); b; b = b->GetNext())
         if (b->GetType() != b2_staticBody && b->IsAwake() &&
             (b->GetLinearVelocity().LengthSquared() > 0 || b->GetAngularVelocity() != 0))
@@ -216,6 +255,7 @@ void PhysicsWorld::Register(Rigidbody2D* rb) {
     rb->slot_ = int(bodies_.size());
     bodies_.push_back(rb);
     structureDirty_ = true;
+    TouchBalls();
 }
 
 void PhysicsWorld::Unregister(Rigidbody2D* rb) {
@@ -227,6 +267,7 @@ void PhysicsWorld::Unregister(Rigidbody2D* rb) {
     rb->slot_ = -1;
     rb->world_ = nullptr;
     structureDirty_ = true;
+    TouchBalls();
 }
 
 void PhysicsWorld::Register(Collider2D* c) {
@@ -236,6 +277,7 @@ void PhysicsWorld::Register(Collider2D* c) {
     c->rebuild_ = true;
     c->chainDirty_ = true;
     colliders_.push_back(c);
+    TouchBalls();
 }
 
 void PhysicsWorld::Unregister(Collider2D* c) {
@@ -246,6 +288,7 @@ void PhysicsWorld::Unregister(Collider2D* c) {
     colliders_.pop_back();
     c->slot_ = -1;
     c->world_ = nullptr;
+    TouchBalls();
 }
 
 void PhysicsWorld::SyncTransforms() { Sync(); }
@@ -276,7 +319,22 @@ void PhysicsWorld::Sync() {
         float rot = n->WorldRotation();
         if ((pos - rb->syncedPos_).SqrLength() > kMovedTolerance * kMovedTolerance ||
             std::fabs(rot - rb->syncedRot_) > kTurnedTolerance) {
-            rb->body_->SetTransform(ToWorld(pos), rot * kDeg2Rad);
+            if (rb->solverBall_) {
+                b2Vec2 w = ToWorld(pos);
+                rb->solverX_ = w.x;
+                rb->solverY_ = w.y;
+                rb->solverAngle_ = rot * kDeg2Rad;
+                rb->solverMoved_ = true;
+            } else {
+                rb->body_->SetTransform(ToWorld(pos), rot * kDeg2Rad);
+                if (rb->type_ != BodyType::Dynamic) {
+                    TouchShapes();
+                } else {
+                    // Box2D steps for it unless it turns out to be a ball.
+                    rb->nativeFresh_ = true;
+                    TouchBalls();
+                }
+            }
             rb->syncedPos_ = pos;
             rb->syncedRot_ = rot;
         }
@@ -301,8 +359,10 @@ void PhysicsWorld::Sync() {
                 b2Body* host = rb->body_;
                 const b2Transform& hx = host->GetTransform();
                 const b2Transform& px = c->ownBody_->GetTransform();
-                if (hx.p.x != px.p.x || hx.p.y != px.p.y || host->GetAngle() != c->ownBody_->GetAngle())
+                if (hx.p.x != px.p.x || hx.p.y != px.p.y || host->GetAngle() != c->ownBody_->GetAngle()) {
                     c->ownBody_->SetTransform(hx.p, host->GetAngle());
+                    TouchShapes();
+                }
                 c->ownBody_->SetLinearVelocity(host->GetLinearVelocity());
                 c->ownBody_->SetAngularVelocity(host->GetAngularVelocity());
             }
@@ -319,6 +379,7 @@ void PhysicsWorld::Sync() {
         filtersDirty_ = false;
         for (Collider2D* c : colliders_)
             for (b2Fixture* f : c->fixtures_) f->Refilter();
+        TouchNative();
     }
 }
 
@@ -328,14 +389,29 @@ void PhysicsWorld::Step(float dt) {
     Clock::time_point start;
     if (timing_) start = Clock::now();
     Sync();
+    const bool ballsEngine = engine_ == PhysicsEngine::Balls;
+    if (ballsEngine) PrepareBalls();
+    else if (solverBalls_ > 0) {
+        for (Rigidbody2D* rb : bodies_)
+            if (rb->solverBall_) ReleaseBall(rb);
+        solverBalls_ = 0;
+        ballList_.clear();
+    }
     for (Rigidbody2D* rb : bodies_) {
         b2Body* b = rb->body_;
         if (!b) continue;
+        if (rb->solverBall_) {
+            rb->preX_ = rb->solverX_;
+            rb->preY_ = rb->solverY_;
+            rb->preAngle_ = rb->solverAngle_;
+            continue;
+        }
         if (rb->movePosition_ || rb->moveRotation_) {
             if (b->GetType() == b2_staticBody) {
                 b2Vec2 p = rb->movePosition_ ? ToWorld(*rb->movePosition_) : b->GetPosition();
                 float a = rb->moveRotation_ ? *rb->moveRotation_ * kDeg2Rad : b->GetAngle();
                 b->SetTransform(p, a);
+                TouchShapes();
                 rb->movePosition_.reset();
                 rb->moveRotation_.reset();
             } else {
@@ -357,12 +433,26 @@ void PhysicsWorld::Step(float dt) {
     }
 
     stepping_ = true;
-    if (timing_) {
-        auto t0 = Clock::now();
-        world_->Step(dt, velocityIterations_, positionIterations_);
-        stepTiming_.box2dSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
-    } else {
-        world_->Step(dt, velocityIterations_, positionIterations_);
+    // With the ball solver Box2D only keeps the other bodies and the trigger overlaps of moved
+    // shapes: a step where none of them moves or changes would report nothing.
+    if (!ballsEngine || nativeNeeded_ || nativeEpoch_ != nativeSteppedEpoch_) {
+        nativeSteppedEpoch_ = nativeEpoch_;
+        if (timing_) {
+            auto t0 = Clock::now();
+            world_->Step(dt, velocityIterations_, positionIterations_);
+            stepTiming_.box2dSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        } else {
+            world_->Step(dt, velocityIterations_, positionIterations_);
+        }
+    }
+    if (ballsEngine) {
+        if (timing_) {
+            auto t0 = Clock::now();
+            StepBalls(dt);
+            stepTiming_.solverSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        } else {
+            StepBalls(dt);
+        }
     }
     stepping_ = false;
     lastDt_ = dt;
@@ -379,8 +469,8 @@ void PhysicsWorld::Step(float dt) {
             rb->moveRotation_.reset();
             rb->moving_ = false;
         }
-        const b2Vec2& p = b->GetPosition();
-        float angle = b->GetAngle();
+        const b2Vec2 p = rb->solverBall_ ? b2Vec2(rb->solverX_, rb->solverY_) : b->GetPosition();
+        float angle = rb->solverBall_ ? rb->solverAngle_ : b->GetAngle();
         bool moved = p.x != rb->preX_ || p.y != rb->preY_;
         bool turned = angle != rb->preAngle_;
         if (!moved && !turned) continue;
@@ -394,6 +484,13 @@ void PhysicsWorld::Step(float dt) {
             float deg = angle * kRad2Deg;
             n->SetWorldRotation(deg);
             rb->syncedRot_ = deg;
+        }
+        // A solver ball's node now holds just what its body says: the next sync has nothing to
+        // compare (its one collider sits on the same node, so the body's frame is not needed).
+        if (rb->solverBall_ && rb->colliders_.size() == 1 && rb->colliders_[0]->node() == n) {
+            const uint64_t version = n->TransformVersion();
+            rb->syncedVersion_ = version;
+            rb->colliders_[0]->syncedVersion_ = version;
         }
     }
     if (timing_) {
@@ -687,6 +784,11 @@ void Rigidbody2D::CreateBody() {
     def.gravityScale = gravityScale_;
     def.userData.pointer = reinterpret_cast<uintptr_t>(this);
     body_ = world_->world_->CreateBody(&def);
+    solverBall_ = false;
+    solverTouching_.clear();
+    // Box2D must step once for it, unless the ball solver takes it first.
+    nativeFresh_ = true;
+    world_->TouchBalls();
     syncedPos_ = pos;
     syncedRot_ = rot;
     syncedVersion_ = 0;
@@ -700,6 +802,11 @@ void Rigidbody2D::CreateBody() {
 
 void Rigidbody2D::CaptureState() {
     if (!body_) return;
+    if (solverBall_) {
+        velocity_ = {solverVx_, solverVy_};
+        angularVelocity_ = solverW_ * kRad2Deg;
+        return;
+    }
     b2Vec2 v = body_->GetLinearVelocity();
     velocity_ = {v.x, v.y};
     angularVelocity_ = body_->GetAngularVelocity() * kRad2Deg;
@@ -714,20 +821,25 @@ void Rigidbody2D::DestroyBody() {
         c->rebuild_ = true;
     }
     colliders_.clear();
+    if (solverBall_) world_->ReleaseBall(this, false);
     world_->world_->DestroyBody(body_);
     body_ = nullptr;
+    if (type_ == BodyType::Dynamic) world_->TouchBalls();
+    else world_->TouchShapes();
     world_->structureDirty_ = true;
 }
 
 void Rigidbody2D::SetBodyType(BodyType t) {
     if (t == type_) return;
     type_ = t;
+    if (world_) world_->TouchShapes();
     if (body_) body_->SetType(ToBox2D(t));
     if (world_) world_->structureDirty_ = true;  // triggers on it may need a proxy now, or no longer
 }
 
 void Rigidbody2D::SetGravityScale(float s) {
     gravityScale_ = s;
+    if (world_) world_->TouchNative();
     if (body_) body_->SetGravityScale(s);
 }
 
@@ -750,6 +862,7 @@ void Rigidbody2D::SetSimulated(bool on) {
 
 void Rigidbody2D::SetLinearDamping(float d) {
     linearDamping_ = d;
+    if (world_) world_->TouchBalls();
     if (body_) body_->SetLinearDamping(d);
 }
 
@@ -765,49 +878,72 @@ void Rigidbody2D::SetSleepingAllowed(bool on) {
 
 Vec2 Rigidbody2D::Velocity() const {
     if (!body_) return type_ == BodyType::Static ? Vec2{} : velocity_;
+    if (solverBall_) return {solverVx_, solverVy_};
     b2Vec2 v = body_->GetLinearVelocity();
     return {v.x, v.y};
 }
 
 void Rigidbody2D::SetVelocity(Vec2 v) {
     velocity_ = v;
+    // A body set moving makes Box2D step (PrepareBalls sees it); one stopped needs no step.
+    if (solverBall_) {
+        solverVx_ = v.x;
+        solverVy_ = v.y;
+        return;
+    }
     if (body_) body_->SetLinearVelocity({v.x, v.y});
 }
 
 float Rigidbody2D::AngularVelocity() const {
     if (!body_) return type_ == BodyType::Static ? 0 : angularVelocity_;
+    if (solverBall_) return solverW_ * kRad2Deg;
     return body_->GetAngularVelocity() * kRad2Deg;
 }
 
 void Rigidbody2D::SetAngularVelocity(float degPerSec) {
     angularVelocity_ = degPerSec;
+    if (solverBall_) {
+        solverW_ = degPerSec * kDeg2Rad;
+        return;
+    }
     if (body_) body_->SetAngularVelocity(degPerSec * kDeg2Rad);
 }
 
 void Rigidbody2D::AddForce(Vec2 force) {
+    if (world_) world_->TouchNative();
     if (body_) body_->ApplyForceToCenter({force.x, force.y}, true);
     else pendingForce_ += force;
 }
 
 void Rigidbody2D::AddImpulse(Vec2 impulse) {
+    if (world_) world_->TouchNative();
     if (body_) body_->ApplyLinearImpulseToCenter({impulse.x, impulse.y}, true);
     else pendingImpulse_ += impulse;
 }
 
 void Rigidbody2D::AddTorque(float torque) {
+    if (world_) world_->TouchNative();
     if (body_) body_->ApplyTorque(torque, true);
     else pendingTorque_ += torque;
 }
 
-void Rigidbody2D::MovePosition(Vec2 position) { movePosition_ = position; }
-void Rigidbody2D::MoveRotation(float degrees) { moveRotation_ = degrees; }
+void Rigidbody2D::MovePosition(Vec2 position) {
+    movePosition_ = position;
+    if (world_) world_->TouchNative();
+}
+void Rigidbody2D::MoveRotation(float degrees) {
+    moveRotation_ = degrees;
+    if (world_) world_->TouchNative();
+}
 
 Vec2 Rigidbody2D::Position() const {
+    if (body_ && solverBall_) return ToCanvas(b2Vec2(solverX_, solverY_));
     if (body_) return ToCanvas(body_->GetPosition());
     return node() ? node()->WorldPosition() : Vec2{};
 }
 
 float Rigidbody2D::Rotation() const {
+    if (body_ && solverBall_) return solverAngle_ * kRad2Deg;
     if (body_) return body_->GetAngle() * kRad2Deg;
     return node() ? node()->WorldRotation() : 0;
 }
@@ -815,7 +951,336 @@ float Rigidbody2D::Rotation() const {
 float Rigidbody2D::Mass() const { return body_ ? body_->GetMass() : 0; }
 bool Rigidbody2D::IsAwake() const { return body_ && body_->IsAwake(); }
 void Rigidbody2D::WakeUp() {
+    if (world_) world_->TouchNative();
     if (body_) body_->SetAwake(true);
+}
+
+}  // namespace engine
+
+// ---------------------------------------------------------------- ball solver
+
+namespace engine {
+
+void PhysicsWorld::ShapeChanged(const Collider2D* c) {
+    // Shapes on moving bodies are not part of the board (trigger proxies are).
+    b2Body* host = c->Host();
+    if (c->mode_ != Collider2D::Mode::Proxy && host && host->GetType() == b2_dynamicBody) {
+        TouchBalls();
+        if (c->attached_) c->attached_->nativeFresh_ = true;
+    } else {
+        TouchShapes();
+    }
+}
+
+bool PhysicsWorld::IsSolverBall(const Rigidbody2D* rb) const {
+    if (rb->type_ != BodyType::Dynamic || !rb->body_ || rb->colliders_.size() != 1 || rb->leaving_) return false;
+    if (rb->linearDamping_ != 0 || rb->movePosition_ || rb->moveRotation_) return false;
+    if (rb->gravityScale_ != 0 && world_->GetGravity().LengthSquared() > 0) return false;
+    const Collider2D* c = rb->colliders_[0];
+    if (c->mode_ != Collider2D::Mode::OnBody || c->trigger_ || c->pieces_.size() != 1 ||
+        c->pieces_[0].kind != Collider2D::Piece::Kind::Circle)
+        return false;
+    if (c->friction_ != 0 || c->restitution_ < 1) return false;
+    // Balls pass through each other: a body of a layer that collides with itself stays with Box2D.
+    return !InMask(masks_[c->layer_ & 31], c->layer_);
+}
+
+void PhysicsWorld::QueueTouchExit(Collider2D* ball, uint32_t ballGen, Collider2D* other, uint32_t otherGen,
+                                  bool trigger) {
+    Event e;
+    e.kind = trigger ? Event::Kind::TriggerExit : Event::Kind::CollisionExit;
+    e.a = ball;
+    e.b = other;
+    e.genA = ballGen;
+    e.genB = otherGen;
+    queue_.push_back(std::move(e));
+}
+
+void PhysicsWorld::ReleaseBall(Rigidbody2D* rb, bool keep) {
+    Collider2D* own = rb->colliders_.empty() ? nullptr : rb->colliders_[0];
+    for (auto& t : rb->solverTouching_) QueueTouchExit(own, t.ownGen, t.other.get(), t.gen, true);
+    rb->solverTouching_.clear();
+    if (rb->body_ && rb->solverBall_) {
+        rb->body_->SetTransform({rb->solverX_, rb->solverY_}, rb->solverAngle_);
+        rb->body_->SetLinearVelocity({rb->solverVx_, rb->solverVy_});
+        rb->body_->SetAngularVelocity(rb->solverW_);
+    }
+    rb->solverBall_ = false;
+    TouchBalls();
+    if (!keep) return;  // the body is about to go
+    if (rb->body_) rb->body_->SetEnabled(true);
+    TouchNative();
+}
+
+void PhysicsWorld::PrepareBalls() {
+    nativeNeeded_ = false;
+    const bool gravity = world_->GetGravity().LengthSquared() > 0;
+    // Whether a body with Box2D moves (or a kinematic one carries its shapes) this step.
+    auto moving = [&](Rigidbody2D* rb) {
+        b2Body* b = rb->body_;
+        if (!b || !b->IsEnabled()) return;
+        bool movingNow = b->GetLinearVelocity().LengthSquared() > 0 || b->GetAngularVelocity() != 0;
+        if (b->GetType() == b2_dynamicBody) {
+            if (b->IsAwake() && (movingNow || (gravity && b->GetGravityScale() != 0))) nativeNeeded_ = true;
+        } else if (movingNow) {
+            nativeNeeded_ = true;
+            TouchShapes();
+        }
+    };
+    if (classifiedEpoch_ == ballsEpoch_) {
+        // Nothing that decides which bodies are balls changed: only the others need a look.
+        for (Rigidbody2D* rb : otherBodies_) moving(rb);
+    } else {
+        solverBalls_ = 0;
+        ballList_.clear();
+        otherBodies_.clear();
+        proxies_.clear();
+        for (Rigidbody2D* rb : bodies_) {
+            b2Body* b = rb->body_;
+            if (!b) continue;
+            bool ball = IsSolverBall(rb);
+            if (ball != rb->solverBall_) {
+                if (ball) {
+                    // Box2D ends the body's contacts here, as when a body is switched off.
+                    b->SetEnabled(false);
+                    rb->solverBall_ = true;
+                    rb->solverEpoch_ = 0;
+                    rb->solverX_ = b->GetPosition().x;
+                    rb->solverY_ = b->GetPosition().y;
+                    rb->solverAngle_ = b->GetAngle();
+                    rb->solverVx_ = b->GetLinearVelocity().x;
+                    rb->solverVy_ = b->GetLinearVelocity().y;
+                    rb->solverW_ = b->GetAngularVelocity();
+                    rb->solverMoved_ = true;
+                } else {
+                    ReleaseBall(rb);
+                }
+            }
+            if (rb->solverBall_) {
+                rb->nativeFresh_ = false;
+                // What the step needs of the ball's collider, kept on the body.
+                const Collider2D* c = rb->colliders_[0];
+                const Collider2D::Piece& piece = c->pieces_[0];
+                rb->solverR_ = double(piece.radius) * kPixelsPerUnit;
+                rb->solverOffX_ = piece.v[0].x;
+                rb->solverOffY_ = piece.v[0].y;
+                rb->solverMask_ = masks_[c->layer_ & 31];
+                ++solverBalls_;
+                ballList_.push_back(rb);
+                continue;
+            }
+            otherBodies_.push_back(rb);
+            moving(rb);
+            if (rb->nativeFresh_) nativeNeeded_ = true;
+            rb->nativeFresh_ = false;
+        }
+        for (Collider2D* c : colliders_)
+            if (c->ownBody_ && c->mode_ == Collider2D::Mode::Proxy) proxies_.push_back(c);
+        classifiedEpoch_ = ballsEpoch_;
+    }
+    // Trigger proxies are dynamic bodies of their own that follow a moving host.
+    if (!nativeNeeded_)
+        for (Collider2D* c : proxies_)
+            if (c->ownBody_ &&
+                c->ownBody_->GetLinearVelocity().LengthSquared() + std::fabs(c->ownBody_->GetAngularVelocity()) > 0) {
+                nativeNeeded_ = true;
+                break;
+            }
+}
+
+void PhysicsWorld::RebuildShapes() {
+    builtEpoch_ = geomEpoch_;
+    geom_.Clear();
+    shapeOwners_.clear();
+    for (Collider2D* c : colliders_) {
+        if (c->mode_ == Collider2D::Mode::None || c->pieces_.empty() || !c->node()) continue;
+        b2Body* host = c->Host();
+        if (!host) continue;
+        // Moving bodies are not part of the board; triggers on their own proxies follow theirs.
+        if (c->mode_ != Collider2D::Mode::Proxy && host->GetType() == b2_dynamicBody) continue;
+        const b2Transform& xf = host->GetTransform();
+        const int owner = int(shapeOwners_.size());
+        shapeOwners_.push_back(c);
+        for (const Collider2D::Piece& p : c->pieces_) {
+            if (p.kind == Collider2D::Piece::Kind::Circle) {
+                geom_.AddCircle(BodyPoint(xf, p.v[0]), double(p.radius) * kPixelsPerUnit, c->layer_, c->trigger_, owner);
+            } else {
+                std::array<balls::V2, 8> pts;
+                const int n = p.kind == Collider2D::Piece::Kind::Edge ? 2 : std::min(p.count, 8);
+                for (int i = 0; i < n; ++i) pts[size_t(i)] = BodyPoint(xf, p.v[size_t(i)]);
+                geom_.AddPolygon(pts.data(), n, c->layer_, c->trigger_, owner);
+            }
+        }
+    }
+    geom_.Build(65);
+}
+
+void PhysicsWorld::StepBalls(float dt) {
+    if (builtEpoch_ != geomEpoch_) RebuildShapes();
+    if (solverBalls_ == 0) return;
+    const double scale = kPixelsPerUnit;
+    for (Rigidbody2D* rb : ballList_) {
+        const bool movedByCode = rb->solverMoved_;
+        const bool shapesChanged = rb->solverEpoch_ != geomEpoch_;
+        // A ball at rest where the solver left it, among the same shapes, has nothing to do.
+        if (rb->solverVx_ == 0 && rb->solverVy_ == 0 && !movedByCode && !shapesChanged && rb->solverW_ == 0) continue;
+        rb->solverEpoch_ = geomEpoch_;
+        rb->solverMoved_ = false;
+
+        const double r = rb->solverR_;
+        const uint32_t mask = rb->solverMask_;
+        // The circle's centre: the body's origin unless the collider is offset.
+        const Vec2 off{rb->solverOffX_, rb->solverOffY_};
+        double ca = 1, sa = 0;
+        if (off.x != 0 || off.y != 0) ca = std::cos(double(rb->solverAngle_)), sa = std::sin(double(rb->solverAngle_));
+        balls::V2 p{(double(rb->solverX_) + ca * off.x - sa * off.y) * scale,
+                    (double(rb->solverY_) + sa * off.x + ca * off.y) * scale};
+        balls::V2 v{double(rb->solverVx_) * scale, double(rb->solverVy_) * scale};
+        // Free flight, the common case: nothing under the whole step and no trigger to leave.
+        if (!movedByCode && !shapesChanged && rb->solverTouching_.empty() && off.x == 0 && off.y == 0) {
+            const balls::V2 d = v * double(dt);
+            if (geom_.PathClear(p, d, r)) {
+                p = p + d;
+                float w = rb->solverW_;
+                if (rb->angularDamping_ > 0) w *= 1.0f / (1.0f + dt * rb->angularDamping_);
+                rb->solverX_ = float(p.x / scale);
+                rb->solverY_ = float(p.y / scale);
+                rb->solverAngle_ = rb->solverAngle_ + dt * w;
+                rb->solverW_ = w;
+                continue;
+            }
+        }
+        contacts_.clear();
+        path_.clear();
+        if (movedByCode || shapesChanged) {
+            // Put somewhere inside a shape (by code, or a shape moved onto it): out by the shortest way,
+            // bouncing if it was heading in.
+            balls::V2 n;
+            int shape = -1;
+            if (geom_.PushOut(p, r, mask, n, shape) && balls::Dot(v, n) < 0) {
+                contacts_.push_back({shape, n, p - n * r, v});
+                v = balls::Reflect(v, n);
+            }
+        }
+        const size_t pushed = contacts_.size();
+        const bool triggers = geom_.HasTriggers();
+        balls::Advance(geom_, p, v, r, mask, dt, contacts_, triggers ? &path_ : nullptr);
+
+        // Messages in the order things happened: the triggers crossed on each leg, then the bounce
+        // that ends it.
+        Collider2D* c = rb->colliders_[0];
+        const uint32_t ownGen = c->gen_;
+        auto collide = [&](const balls::Contact& k) {
+            Collider2D* other = shapeOwners_[size_t(geom_.ShapeAt(k.shape).owner)];
+            Event e;
+            e.kind = Event::Kind::CollisionEnter;
+            e.a = c;
+            e.b = other;
+            e.genA = ownGen;
+            e.genB = other->gen_;
+            e.normal = {float(-k.normal.x), float(-k.normal.y)};
+            e.points[0] = ToVec2(k.point);
+            e.pointCount = 1;
+            // As Box2D tells it: the ball's velocity at the contact point, spin included.
+            const double w = rb->solverW_;
+            const balls::V2 arm = k.normal * (-r / scale);  // centre to contact point
+            e.velA = {float(k.velocity.x / scale - w * arm.y), float(k.velocity.y / scale + w * arm.x)};
+            queue_.push_back(std::move(e));
+            QueueTouchExit(c, ownGen, other, other->gen_, false);
+        };
+        for (size_t k = 0; k < pushed; ++k) collide(contacts_[k]);
+        touched_.clear();
+        if (!triggers)
+            for (size_t k = pushed; k < contacts_.size(); ++k) collide(contacts_[k]);
+        for (size_t leg = 0; triggers && leg + 1 < path_.size(); ++leg) {
+            if (triggers)
+                geom_.ForTriggersTouching(path_[leg], path_[leg + 1], r, mask, [&](int si) {
+                    Collider2D* t = shapeOwners_[size_t(geom_.ShapeAt(si).owner)];
+                    if (std::find(touched_.begin(), touched_.end(), t) != touched_.end()) return;
+                    touched_.push_back(t);
+                    bool inside = false;
+                    for (auto& k : rb->solverTouching_) inside |= k.other.get() == t && k.gen == t->gen_;
+                    if (inside) return;
+                    Event e;
+                    e.kind = Event::Kind::TriggerEnter;
+                    e.a = c;
+                    e.b = t;
+                    e.genA = ownGen;
+                    e.genB = t->gen_;
+                    queue_.push_back(std::move(e));
+                });
+            if (pushed + leg < contacts_.size()) collide(contacts_[pushed + leg]);
+        }
+        // Triggers still holding the ball at the end of the step stay entered; the others are left.
+        auto holds = [&](Collider2D* t) {
+            for (int si = 0; si < int(geom_.ShapeCount()); ++si) {
+                const balls::Shape& s = geom_.ShapeAt(si);
+                if (s.trigger && shapeOwners_[size_t(s.owner)] == t && balls::Geometry::SegmentDistance(s, p, p) <= r)
+                    return true;
+            }
+            return false;
+        };
+        std::vector<Rigidbody2D::Touch>& now = rb->solverTouching_;
+        for (size_t i = 0; (triggers || !now.empty()) && i < now.size();) {
+            Collider2D* t = now[i].other.get();
+            bool stays = t && now[i].gen == t->gen_ && now[i].ownGen == ownGen &&
+                         std::find(touched_.begin(), touched_.end(), t) != touched_.end() && holds(t);
+            if (stays) {
+                ++i;
+                continue;
+            }
+            QueueTouchExit(c, now[i].ownGen, t, now[i].gen, true);
+            now.erase(now.begin() + long(i));
+        }
+        for (Collider2D* t : touched_) {
+            bool known = false;
+            for (auto& k : now) known |= k.other.get() == t;
+            if (known) continue;
+            if (holds(t)) now.push_back({Ref<Collider2D>(t), t->gen_, ownGen});
+            else QueueTouchExit(c, ownGen, t, t->gen_, true);  // crossed within the step
+        }
+
+        // Spin as Box2D integrates it; the new pose and velocity stay with the body's component.
+        float w = rb->solverW_;
+        if (rb->angularDamping_ > 0) w *= 1.0f / (1.0f + dt * rb->angularDamping_);
+        const float angle = rb->solverAngle_ + dt * w;
+        if (off.x != 0 || off.y != 0) ca = std::cos(double(angle)), sa = std::sin(double(angle));
+        rb->solverX_ = float(p.x / scale - (ca * off.x - sa * off.y));
+        rb->solverY_ = float(p.y / scale - (sa * off.x + ca * off.y));
+        rb->solverAngle_ = angle;
+        rb->solverVx_ = float(v.x / scale);
+        rb->solverVy_ = float(v.y / scale);
+        rb->solverW_ = w;
+    }
+}
+
+float PhysicsWorld::SolverDepth(Vec2 center, float radius, uint32_t layerMask) {
+    if (!WorldUsable("SolverDepth")) return 0;
+    Sync();
+    if (builtEpoch_ != geomEpoch_) RebuildShapes();
+    double d = geom_.Depth(ToV2(center), radius, layerMask);
+    return std::isfinite(d) ? float(d) : -radius;
+}
+
+std::optional<RaycastHit> PhysicsWorld::CastBall(Vec2 origin, Vec2 direction, float distance, float radius,
+                                                 uint32_t layerMask) {
+    Vec2 d = direction.Normalized();
+    if (!(distance > 0) || d.SqrLength() == 0 || !(radius >= 0) || !WorldUsable("CastBall")) return std::nullopt;
+    Sync();
+    if (builtEpoch_ != geomEpoch_) RebuildShapes();
+    balls::Hit hit;
+    balls::V2 o = ToV2(origin), move = ToV2(d * distance);
+    if (!geom_.Sweep(o, move, radius, layerMask, hit)) return std::nullopt;
+    RaycastHit h;
+    Collider2D* c = shapeOwners_[size_t(geom_.ShapeAt(hit.shape).owner)];
+    h.point = ToVec2(o + move * hit.s);
+    h.normal = ToVec2(hit.normal);
+    h.fraction = float(hit.s);
+    h.distance = float(hit.s * distance);
+    h.collider = c;
+    h.node = c->node();
+    h.rigidbody = c->AttachedRigidbody();
+    return h;
 }
 
 }  // namespace engine

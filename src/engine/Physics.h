@@ -18,11 +18,14 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/BallSolver.h"
 #include "engine/Math.h"
 #include "engine/Node.h"
 
 // Benchmarks test for this to use PhysicsWorld::Timing().
 #define PELLORIA_PHYSICS_STEP_TIMING 1
+// Benchmarks and tools test for this to choose between Box2D and the ball solver.
+#define PELLORIA_PHYSICS_ENGINES 1
 
 class b2World;
 class b2Body;
@@ -48,6 +51,13 @@ struct Collision2D {
     Vec2 relativeVelocity;             // own minus other at the first point, world units/s, before the bounce
 };
 
+// Which engine moves the balls. Box2D steps every body; Balls hands bodies that look like balls
+// (dynamic, one solid circle, full bounce, no friction, no damping or gravity, not colliding with
+// their own layer) to the ball solver and leaves the rest to Box2D.
+enum class PhysicsEngine : uint8_t { Box2D, Balls };
+const char* PhysicsEngineName(PhysicsEngine e);  // "box2d", "balls"
+bool ParsePhysicsEngine(const std::string& name, PhysicsEngine& out);
+
 struct RaycastHit {
     Vec2 point;           // canvas space
     Vec2 normal;          // unit surface normal at the point
@@ -66,6 +76,13 @@ public:
 
     PhysicsWorld();
     ~PhysicsWorld();
+    // The engine of worlds made from now on (Balls unless set), and of this world.
+    static void SetDefaultEngine(PhysicsEngine e);
+    static PhysicsEngine DefaultEngine();
+    void SetEngine(PhysicsEngine e);
+    PhysicsEngine GetEngine() const { return engine_; }
+    // Bodies the ball solver moved in the last step (0 with Box2D).
+    int SolverBallCount() const { return solverBalls_; }
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
@@ -93,6 +110,15 @@ public:
                                               bool hitTriggers = true);
     Collider2D* OverlapCircle(Vec2 center, float radius, uint32_t layerMask = 0xFFFFFFFFu,
                               bool hitTriggers = true);
+    // The ball solver's view of the first solid, non-dynamic shape that a ball of `radius` (0: a
+    // ray) moving from `origin` along `direction` for `distance` meets, among colliders whose node
+    // layer is in `layerMask`: `point` is where the ball's centre is at the contact, `normal` the
+    // surface normal there. Works with either engine.
+    std::optional<RaycastHit> CastBall(Vec2 origin, Vec2 direction, float distance, float radius,
+                                       uint32_t layerMask = 0xFFFFFFFFu);
+    // How deep a ball of `radius` at `center` is inside the solid non-dynamic shapes of those
+    // layers, canvas units (0 or less: clear of them).
+    float SolverDepth(Vec2 center, float radius, uint32_t layerMask = 0xFFFFFFFFu);
 
     // Brings pending changes and moved nodes into Box2D now. Step and the queries do it themselves.
     void SyncTransforms();
@@ -105,6 +131,7 @@ public:
     struct StepTiming {
         double stepSeconds = 0;
         double box2dSeconds = 0;
+        double solverSeconds = 0;  // the ball solver's own part (shapes rebuilt, balls moved)
         int64_t steps = 0;
     };
     void SetStepTiming(bool on) { timing_ = on; }
@@ -148,6 +175,29 @@ private:
         }
     };
 
+    bool IsSolverBall(const Rigidbody2D* rb) const;
+    void PrepareBalls();
+    void RebuildShapes();
+    void StepBalls(float dt);
+    // Hands a ball back to Box2D (`keep`), or only forgets it (its body is being destroyed).
+    void ReleaseBall(Rigidbody2D* rb, bool keep = true);
+    void QueueTouchExit(Collider2D* ball, uint32_t ballGen, Collider2D* other, uint32_t otherGen, bool trigger);
+    // Shapes of non-dynamic colliders changed (moved, rebuilt, removed).
+    void TouchShapes() {
+        ++geomEpoch_;
+        ++nativeEpoch_;
+        ++ballsEpoch_;
+    }
+    // Something Box2D must see in its next step changed.
+    void TouchNative() {
+        ++nativeEpoch_;
+        ++ballsEpoch_;
+    }
+    // Something that may decide whether a body is a ball changed.
+    void TouchBalls() { ++ballsEpoch_; }
+    // A collider was built, reshaped, moved or removed.
+    void ShapeChanged(const Collider2D* c);
+
     void Register(Rigidbody2D* rb);
     void Unregister(Rigidbody2D* rb);
     void Register(Collider2D* c);
@@ -174,6 +224,21 @@ private:
     StepTiming stepTiming_;
     float lastDt_ = 0.02f;
     int64_t stepCount_ = 0;
+
+    PhysicsEngine engine_;
+    balls::Geometry geom_;
+    std::vector<Collider2D*> shapeOwners_;  // collider of each solver shape owner index
+    uint64_t geomEpoch_ = 1, builtEpoch_ = 0;
+    uint64_t nativeEpoch_ = 1, nativeSteppedEpoch_ = 0;
+    bool nativeNeeded_ = true;
+    int solverBalls_ = 0;
+    std::vector<balls::Contact> contacts_;
+    std::vector<balls::V2> path_;
+    std::vector<Collider2D*> touched_;
+    std::vector<Rigidbody2D*> ballList_;     // the solver's balls, in body order
+    std::vector<Rigidbody2D*> otherBodies_;  // bodies left with Box2D
+    std::vector<Collider2D*> proxies_;       // trigger proxies (dynamic bodies of their own)
+    uint64_t ballsEpoch_ = 1, classifiedEpoch_ = 0;
 };
 
 enum class BodyType { Dynamic, Kinematic, Static };
@@ -263,6 +328,23 @@ private:
     Vec2 savedVelocity_;
     float savedAngular_ = 0;
     bool moving_ = false;
+    // Moved by the ball solver: the Box2D body is switched off.
+    bool solverBall_ = false;
+    uint64_t solverEpoch_ = 0;  // shapes the ball was last checked against
+    // While solverBall_, the pose and velocity live here (world units, radians) and the body gets
+    // them back when the ball leaves the solver.
+    float solverX_ = 0, solverY_ = 0, solverAngle_ = 0;
+    float solverVx_ = 0, solverVy_ = 0, solverW_ = 0;
+    bool solverMoved_ = false;  // put somewhere by code (or just handed over) since the last step
+    double solverR_ = 0;                     // circle radius, canvas units
+    float solverOffX_ = 0, solverOffY_ = 0;  // circle centre in the body, world units
+    uint32_t solverMask_ = 0;                // layers it collides with
+    bool nativeFresh_ = false;               // created or given shapes: Box2D has not stepped it yet
+    struct Touch {
+        Ref<Collider2D> other;
+        uint32_t gen = 0, ownGen = 0;
+    };
+    std::vector<Touch> solverTouching_;  // triggers the ball is inside
 };
 
 }  // namespace engine

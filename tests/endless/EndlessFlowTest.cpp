@@ -18,8 +18,13 @@ const std::string kHome = "Main/Canvas/UIHome";
 
 class Game : public testing_support::GameDriver {
 public:
-    explicit Game(const std::string& dir, int seed = 5)
-        : GameDriver({"--headless", "--automation", "--data-dir", dir, "--seed", std::to_string(seed)}) {}
+    explicit Game(const std::string& dir, int seed = 5, const std::string& physics = "")
+        : GameDriver(Args(dir, seed, physics)) {}
+    static std::vector<std::string> Args(const std::string& dir, int seed, const std::string& physics) {
+        std::vector<std::string> args{"--headless", "--automation", "--data-dir", dir, "--seed", std::to_string(seed)};
+        if (!physics.empty()) args.insert(args.end(), {"--physics", physics});
+        return args;
+    }
 
     Json State() { return Send({{"cmd", "state"}}); }
     Json Play() { return State()["play"]; }
@@ -145,6 +150,29 @@ TEST(EndlessFlow, FromHomeThroughAGameToTheRecordAndBack) {
     EXPECT_FALSE(state.contains("play"));
     EXPECT_EQ(state["coins"].get<int>(), coinsBefore + 5);
     EXPECT_EQ(game.Record()["endlessModeBestScore"], score);
+}
+
+// The endless game played to its end with each physics engine: one floor a turn, saved each time,
+// until a brick reaches the line.
+TEST(EndlessFlow, PlaysToTheLineWithEitherPhysicsEngine) {
+    for (const char* physics : {"box2d", "balls"}) {
+        SCOPED_TRACE(physics);
+        Game game(FreshProfile(std::string("pelloria-endless-") + physics), 9, physics);
+        ASSERT_TRUE(game.ToHome());
+        ASSERT_TRUE(game.EnterEndless());
+        int turns = 0, lastFloor = 0;
+        while (turns < 40 && !game.Play().value("gameOver", false)) {
+            ASSERT_TRUE(game.PlayTurn(turns % 2 ? 60 : 125));
+            ++turns;
+            Json p = game.Play();
+            if (p.value("gameOver", false)) break;
+            EXPECT_EQ(p["floor"].get<int>(), lastFloor + 1) << "turn " << turns;
+            EXPECT_EQ(game.Record()["endlessModeBrickTypeList"], p["types"]);
+            lastFloor = p["floor"].get<int>();
+        }
+        EXPECT_GE(turns, 10);
+        EXPECT_TRUE(game.Play().value("gameOver", false)) << "a brick reached the line within 40 turns";
+    }
 }
 
 TEST(EndlessFlow, AGameKilledMidwayResumesWithTheSameBoard) {

@@ -29,21 +29,33 @@ std::map<int, DataLevel> FixtureRows() {
 }
 }  // namespace
 
+// Box2D's outcomes are the ones recorded before the ball solver; the ball solver's were recorded
+// when it came, the same on release and sanitized builds.
 TEST(Outcome, FixedSeedAndAimsPlayAsBefore) {
     const auto rows = FixtureRows();
     struct Case {
+        engine::PhysicsEngine physics;
         int level;  // counted from 1
         uint64_t seed;
         std::vector<float> angles;
         std::vector<int> scores;  // after each shot
         uint64_t fingerprint;     // of the whole record
     };
+    using engine::PhysicsEngine;
     const std::vector<Case> cases = {
-        {1, 7, {80, 60, 120}, {150, 600, 700}, 11735657516235720389ull},
-        {880, 7, {100, 70}, {5610, 7710}, 15620030646538620506ull},
+        {PhysicsEngine::Box2D, 1, 7, {80, 60, 120}, {150, 600, 700}, 11735657516235720389ull},
+        {PhysicsEngine::Box2D, 880, 7, {100, 70}, {5610, 7710}, 15620030646538620506ull},
+        {PhysicsEngine::Balls, 1, 7, {80, 60, 120}, {150, 700, 1150}, 1436967304031642677ull},
+        {PhysicsEngine::Balls, 880, 7, {100, 70}, {660, 4440}, 9960948257384839308ull},
     };
+    const PhysicsEngine before = engine::PhysicsWorld::DefaultEngine();
+    struct Restore {
+        PhysicsEngine e;
+        ~Restore() { engine::PhysicsWorld::SetDefaultEngine(e); }
+    } restore{before};
     for (const Case& c : cases) {
-        SCOPED_TRACE("level " + std::to_string(c.level));
+        SCOPED_TRACE(std::string(engine::PhysicsEngineName(c.physics)) + " level " + std::to_string(c.level));
+        engine::PhysicsWorld::SetDefaultEngine(c.physics);
         std::string record, error;
         auto row = rows.find(c.level - 1);
         ASSERT_NE(row, rows.end()) << "no fixture row";

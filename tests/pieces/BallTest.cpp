@@ -173,3 +173,50 @@ TEST(Ball, InitResetsEveryFlag) {
     EXPECT_EQ(ball->node()->LocalPosition(), Vec2(0, 0));
     EXPECT_TRUE(s.reports.empty());
 }
+
+namespace {
+// The first bounce a ball reports: the contact and the velocity it leaves with.
+struct FirstBounce : engine::Component {
+    bool seen = false;
+    engine::Collision2D contact;
+    void OnCollisionEnter2D(const engine::Collision2D& c) override {
+        if (seen) return;
+        seen = true;
+        contact = c;
+    }
+};
+}  // namespace
+
+// The aim line's bounce is the ball's: a ball shot along the aim meets the wall on the aim line and
+// leaves it the way the preview's second segment points.
+TEST(Ball, AimPreviewIsTheFirstRealBounce) {
+    for (float angle : {35.f, 62.f, 81.f, 99.f, 128.f, 150.f}) {
+        SCOPED_TRACE(angle);
+        BallScene s;
+        ASSERT_EQ(s.eng.Physics().GetEngine(), engine::PhysicsEngine::Balls);
+        s.line->Aim(angle);
+        ASSERT_TRUE(s.line->mHit.has_value());
+        const Vec2 origin = s.line->node()->WorldPosition();
+        const float rad = angle * engine::kDeg2Rad;
+        const Vec2 d{std::cos(rad), std::sin(rad)};
+        // The second segment grows along its local +y.
+        const float second = s.line->mSecondLineRectTransform->WorldRotation() * engine::kDeg2Rad;
+        const Vec2 preview{-std::sin(second), std::cos(second)};
+
+        NewBall* ball = s.Fly(origin, NewBall::GetNewVelocity(angle));
+        auto* first = ball->node()->AddComponent<FirstBounce>();
+        ASSERT_TRUE(s.RunUntil([&] { return first->seen; }, 200));
+        EXPECT_EQ(first->contact.node->Name(), s.line->mHit->node->Parent()->Name());  // the aim twin's wall
+        // Where the ball touched lies on the aim line (its centre, a radius off the surface)...
+        const Vec2 centre = first->contact.points[0] + first->contact.normal * 14;
+        const Vec2 rel = centre - origin;
+        EXPECT_NEAR(Vec2::Cross(d, rel), 0, 0.05f);
+        EXPECT_GT(Vec2::Dot(d, rel), 0);
+        // ... on the surface the preview met, and it leaves the way the preview shows.
+        EXPECT_NEAR(first->contact.normal.x, s.line->mHit->normal.x, 1e-5f);
+        EXPECT_NEAR(first->contact.normal.y, s.line->mHit->normal.y, 1e-5f);
+        Vec2 out = ball->Velocity().Normalized();
+        EXPECT_NEAR(out.x, preview.x, 1e-4f);
+        EXPECT_NEAR(out.y, preview.y, 1e-4f);
+    }
+}

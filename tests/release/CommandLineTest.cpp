@@ -294,3 +294,15 @@ TEST(CommandLine, EveryCommandTheAutomationRunnerDispatchesIsInTheHelp) {
 }
 
 }  // namespace
+
+TEST(CommandLine, PhysicsEngineChoice) {
+    AppOptions o;
+    std::string error;
+    EXPECT_EQ(o.physics, "balls");
+    EXPECT_TRUE(Parse({"--physics", "box2d"}, o, error)) << error;
+    EXPECT_EQ(o.physics, "box2d");
+    EXPECT_TRUE(Parse({"--physics", "balls"}, o, error)) << error;
+    EXPECT_EQ(o.physics, "balls");
+    EXPECT_FALSE(Parse({"--physics", "havok"}, o, error));
+    EXPECT_EQ(error, "--physics must be balls or box2d");
+}

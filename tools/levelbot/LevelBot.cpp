@@ -50,6 +50,7 @@
 #include "data/DataStatistics.h"
 #include "engine/DataDir.h"
 #include "engine/Engine.h"
+#include "engine/Physics.h"
 #include "engine/Log.h"
 #include "engine/Math.h"
 #include "engine/Platform.h"
@@ -230,7 +231,15 @@ uint64_t BotOptions::Key() const {
   h = Hash(h, static_cast<uint64_t>(skilledWidth));
   h = Hash(h, static_cast<uint64_t>(std::llround(recallSeconds * 1000)));
   h = Hash(h, static_cast<uint64_t>(std::llround(lookaheadSeconds * 1000)));
+  // Results from before the ball solver are Box2D's and keep their key.
+  if (physics != "box2d") h = Hash(h, 0xBA115ULL);
   return h >> 11;
+}
+
+void BotOptions::ApplyPhysics() const {
+  engine::PhysicsEngine e = engine::PhysicsEngine::Balls;
+  if (!engine::ParsePhysicsEngine(physics, e)) throw std::runtime_error("--physics must be balls or box2d");
+  engine::PhysicsWorld::SetDefaultEngine(e);
 }
 
 uint64_t GameSeed(uint64_t runSeed, int level, int game) {

@@ -42,6 +42,10 @@ struct BotOptions {
   double lookaheadSeconds = 6;
   // A turn still flying after this many simulated seconds is recalled, as a player would.
   double recallSeconds = 40;
+  // What moves the balls: "balls" (the ball solver) or "box2d". Set the physics world's default to
+  // it before making a Bot (ApplyPhysics).
+  std::string physics = "balls";
+  void ApplyPhysics() const;
   // Identifies results made with these options (a resumed run redoes levels played otherwise).
   uint64_t Key() const;
 };

@@ -1,7 +1,7 @@
 // levelbot: plays catalogue levels and writes one JSON line of results per level.
 //
 //   levelbot [--levels DIR] [--resources DIR] [--out FILE] [--from ID] [--to ID] [--only ID,ID...]
-//            [--jobs N] [--games N] [--width N] [--seed N] [--redo]
+//            [--jobs N] [--games N] [--width N] [--seed N] [--physics balls|box2d] [--redo]
 //
 // One level per worker process (--jobs at a time). Results are appended to FILE as each level ends,
 // so a run that is stopped picks up where it was: levels already in the file with the same level
@@ -39,7 +39,7 @@ struct Options {
 
 const char* kUsage =
     "usage: levelbot [--levels DIR] [--resources DIR] [--out FILE] [--from ID] [--to ID] [--only ID,ID...]\n"
-    "                [--jobs N] [--games N] [--width N] [--seed N] [--redo]\n";
+    "                [--jobs N] [--games N] [--width N] [--seed N] [--physics balls|box2d] [--redo]\n";
 
 bool Parse(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
@@ -59,7 +59,13 @@ bool Parse(int argc, char** argv, Options& o) {
       else if (a == "--games" && has) o.bot.casualGames = std::max(0, std::stoi(argv[++i]));
       else if (a == "--width" && has) o.bot.skilledWidth = std::max(1, std::stoi(argv[++i]));
       else if (a == "--seed" && has) o.bot.seed = std::stoull(argv[++i], nullptr, 0);
-      else if (a == "--redo") o.redo = true;
+      else if (a == "--physics" && has) {
+        o.bot.physics = argv[++i];
+        if (o.bot.physics != "balls" && o.bot.physics != "box2d") {
+          std::fprintf(stderr, "levelbot: --physics must be balls or box2d\n");
+          return false;
+        }
+      } else if (a == "--redo") o.redo = true;
       else return false;
     } catch (const std::exception&) {
       std::fprintf(stderr, "levelbot: bad number for %s\n", a.c_str());
@@ -125,6 +131,7 @@ int main(int argc, char** argv) {
       if (o.redo || !fresh) play.push_back(id);
     }
 
+    o.bot.ApplyPhysics();
     levelbot::Bot bot(o.resources);
     std::FILE* append = std::fopen(o.out.c_str(), "a");
     if (!append) {

@@ -21,7 +21,11 @@ void UILine::Aim(float angle) {
     float rad = angle * engine::kDeg2Rad;
     Vec2 d{std::cos(rad), std::sin(rad)};
     Vec2 origin = node()->WorldPosition();
-    mHit = engine::E().Physics().Raycast(origin, d, kRayLength, kAimLayerMask);
+    // With the ball solver the aim reads the very shapes and bounce maths the balls fly by.
+    engine::PhysicsWorld& physics = engine::E().Physics();
+    mHit = physics.GetEngine() == engine::PhysicsEngine::Balls
+               ? physics.CastBall(origin, d, kRayLength, 0, kAimLayerMask)
+               : physics.Raycast(origin, d, kRayLength, kAimLayerMask);
     if (!mHit || !first) return;
 
     // Canvas units are the screen's reference units, so the canvas distance is the length to draw.
@@ -29,9 +33,10 @@ void UILine::Aim(float angle) {
     first->SetSize({first->Size().x, length});
     LayDots(first, mFirstDots, length, 0);
 
+    // The way the ball leaves the surface, turned round: the segment grows back from its far end.
     Vec2 n = mHit->normal.Normalized();
-    Vec2 t{-n.y, n.x};
-    Vec2 r = d - t * (2 * Vec2::Dot(d, t));
+    engine::balls::V2 out = engine::balls::Reflect({d.x, d.y}, {n.x, n.y});
+    Vec2 r{-float(out.x), -float(out.y)};
     if (!second) return;
     second->SetAnchoredPosition({0, length});
     second->SetSize({second->Size().x, kBounceLength});

@@ -1,0 +1,485 @@
+#include "engine/BallSolver.h"
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <tuple>
+
+namespace engine::balls {
+
+namespace {
+
+constexpr double kNoGap = std::numeric_limits<double>::infinity();
+constexpr int kMaxGridCells = 1 << 16;
+
+double Length(V2 a) { return std::sqrt(Dot(a, a)); }
+
+// Distance from p to the segment a-b.
+double PointSegment(V2 p, V2 a, V2 b) {
+    V2 e = b - a;
+    double ee = Dot(e, e);
+    double t = ee > 0 ? std::clamp(Dot(p - a, e) / ee, 0.0, 1.0) : 0.0;
+    return Length(p - (a + e * t));
+}
+
+bool SegmentsCross(V2 a, V2 b, V2 c, V2 d) {
+    double d1 = Cross(b - a, c - a), d2 = Cross(b - a, d - a);
+    double d3 = Cross(d - c, a - c), d4 = Cross(d - c, b - c);
+    return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0)) && d1 != 0 && d2 != 0 && d3 != 0 && d4 != 0;
+}
+
+void Bounds(Shape& s) {
+    if (s.kind == Shape::Kind::Circle) {
+        s.minX = s.center.x - s.radius;
+        s.maxX = s.center.x + s.radius;
+        s.minY = s.center.y - s.radius;
+        s.maxY = s.center.y + s.radius;
+        return;
+    }
+    s.minX = s.maxX = s.v[0].x;
+    s.minY = s.maxY = s.v[0].y;
+    for (int i = 1; i < s.count; ++i) {
+        s.minX = std::min(s.minX, s.v[i].x);
+        s.maxX = std::max(s.maxX, s.v[i].x);
+        s.minY = std::min(s.minY, s.v[i].y);
+        s.maxY = std::max(s.maxY, s.v[i].y);
+    }
+}
+
+}  // namespace
+
+void Geometry::Clear() {
+    shapes_.clear();
+    triggers_ = 0;
+    nx_ = ny_ = 0;
+    cellStart_.clear();
+    cellShapes_.clear();
+    trigStart_.clear();
+    trigShapes_.clear();
+}
+
+int Geometry::AddPolygon(const V2* pts, int n, int layer, bool trigger, int owner) {
+    if (n < 2 || n > 8) return -1;
+    Shape s;
+    s.kind = Shape::Kind::Polygon;
+    s.trigger = trigger;
+    s.layer = layer & 31;
+    s.owner = owner;
+    s.count = n;
+    for (int i = 0; i < n; ++i) s.v[size_t(i)] = pts[i];
+    if (n > 2) {
+        double area = 0;
+        for (int i = 0; i < n; ++i) area += Cross(pts[i], pts[(i + 1) % n]);
+        if (!(std::fabs(area) > 1e-9)) return -1;
+        if (area < 0) std::reverse(s.v.begin(), s.v.begin() + n);
+    }
+    for (int i = 0; i < n; ++i) {
+        V2 e = s.v[size_t((i + 1) % n)] - s.v[size_t(i)];
+        double l = Length(e);
+        if (!(l > 1e-9)) return -1;
+        s.length[size_t(i)] = l;
+        s.normal[size_t(i)] = {e.y / l, -e.x / l};
+        s.gapLo[size_t(i)] = s.gapHi[size_t(i)] = kNoGap;
+        s.nbLo[size_t(i)] = s.nbHi[size_t(i)] = -1;
+    }
+    Bounds(s);
+    shapes_.push_back(s);
+    triggers_ += trigger;
+    return int(shapes_.size()) - 1;
+}
+
+int Geometry::AddCircle(V2 center, double radius, int layer, bool trigger, int owner) {
+    if (!(radius > 0)) return -1;
+    Shape s;
+    s.kind = Shape::Kind::Circle;
+    s.trigger = trigger;
+    s.layer = layer & 31;
+    s.owner = owner;
+    s.center = center;
+    s.radius = radius;
+    Bounds(s);
+    shapes_.push_back(s);
+    triggers_ += trigger;
+    return int(shapes_.size()) - 1;
+}
+
+// Edges of different solid shapes lying on one line, facing the same way, are linked to their
+// neighbours along the line with the gap between them; a ball narrower than the gap never sees it.
+void Geometry::Weld() {
+    struct EdgeRef {
+        long nx, ny;  // normal, quantised
+        double offset, lo, hi;
+        int shape, edge;
+    };
+    std::vector<EdgeRef> edges;
+    for (size_t si = 0; si < shapes_.size(); ++si) {
+        const Shape& s = shapes_[si];
+        if (s.trigger || s.kind != Shape::Kind::Polygon || s.count < 3) continue;
+        for (int i = 0; i < s.count; ++i) {
+            V2 n = s.normal[size_t(i)];
+            V2 t{-n.y, n.x};
+            V2 a = s.v[size_t(i)], b = s.v[size_t((i + 1) % s.count)];
+            EdgeRef r;
+            r.nx = std::lround(n.x * 1e4);
+            r.ny = std::lround(n.y * 1e4);
+            r.offset = Dot(n, a);
+            // t turns the outward normal a quarter left, so the edge runs along +t from a to b.
+            r.lo = Dot(t, a);
+            r.hi = Dot(t, b);
+            r.shape = int(si);
+            r.edge = i;
+            edges.push_back(r);
+        }
+    }
+    std::sort(edges.begin(), edges.end(), [](const EdgeRef& a, const EdgeRef& b) {
+        return std::tie(a.nx, a.ny, a.offset, a.lo, a.shape, a.edge) <
+               std::tie(b.nx, b.ny, b.offset, b.lo, b.shape, b.edge);
+    });
+    constexpr double kLineTolerance = 0.05;
+    for (size_t g = 0; g < edges.size();) {
+        size_t end = g + 1;
+        while (end < edges.size() && edges[end].nx == edges[g].nx && edges[end].ny == edges[g].ny &&
+               edges[end].offset - edges[g].offset < kLineTolerance)
+            ++end;
+        if (end - g > 1) {
+            std::vector<EdgeRef> line(edges.begin() + long(g), edges.begin() + long(end));
+            std::sort(line.begin(), line.end(), [](const EdgeRef& a, const EdgeRef& b) {
+                return std::tie(a.lo, a.shape, a.edge) < std::tie(b.lo, b.shape, b.edge);
+            });
+            for (size_t k = 0; k + 1 < line.size(); ++k) {
+                const EdgeRef& left = line[k];
+                const EdgeRef& right = line[k + 1];
+                if (left.shape == right.shape) continue;
+                double gap = std::max(0.0, right.lo - left.hi);
+                // In edge terms: the first one's end (b) faces the second one's start (a).
+                Shape& ls = shapes_[size_t(left.shape)];
+                Shape& rs = shapes_[size_t(right.shape)];
+                if (gap < ls.gapHi[size_t(left.edge)]) {
+                    ls.gapHi[size_t(left.edge)] = gap;
+                    ls.nbHi[size_t(left.edge)] = right.shape;
+                }
+                if (gap < rs.gapLo[size_t(right.edge)]) {
+                    rs.gapLo[size_t(right.edge)] = gap;
+                    rs.nbLo[size_t(right.edge)] = left.shape;
+                }
+            }
+        }
+        g = end;
+    }
+}
+
+int Geometry::CellX(double x) const {
+    double c = (x - originX_) * invCell_;
+    if (!(c > 0)) return 0;  // NaN too
+    return c >= double(nx_ - 1) ? nx_ - 1 : int(c);
+}
+
+int Geometry::CellY(double y) const {
+    double c = (y - originY_) * invCell_;
+    if (!(c > 0)) return 0;
+    return c >= double(ny_ - 1) ? ny_ - 1 : int(c);
+}
+
+void Geometry::Build(double cellSize) {
+    Weld();
+    boxes_.resize(shapes_.size());
+    for (size_t i = 0; i < shapes_.size(); ++i)
+        boxes_[i] = {shapes_[i].minX, shapes_[i].minY, shapes_[i].maxX, shapes_[i].maxY};
+    cell_ = cellSize > 0 ? cellSize : 65;
+    invCell_ = 1 / cell_;
+    stamp_.assign(shapes_.size(), 0);
+    query_ = 0;
+    if (shapes_.empty()) {
+        nx_ = ny_ = 1;
+        originX_ = originY_ = 0;
+        cellStart_.assign(2, 0);
+        trigStart_.assign(2, 0);
+        cellShapes_.clear();
+        trigShapes_.clear();
+        return;
+    }
+    double x0 = shapes_[0].minX, y0 = shapes_[0].minY, x1 = shapes_[0].maxX, y1 = shapes_[0].maxY;
+    for (const Shape& s : shapes_) {
+        x0 = std::min(x0, s.minX);
+        y0 = std::min(y0, s.minY);
+        x1 = std::max(x1, s.maxX);
+        y1 = std::max(y1, s.maxY);
+    }
+    // Huge worlds get coarser cells rather than a huge grid.
+    while ((x1 - x0) / cell_ * ((y1 - y0) / cell_) > kMaxGridCells) cell_ *= 2;
+    invCell_ = 1 / cell_;
+    originX_ = x0;
+    originY_ = y0;
+    nx_ = std::max(1, int(std::floor((x1 - x0) / cell_)) + 1);
+    ny_ = std::max(1, int(std::floor((y1 - y0) / cell_)) + 1);
+    const size_t cells = size_t(nx_) * size_t(ny_);
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool trig = pass == 1;
+        std::vector<int>& start = trig ? trigStart_ : cellStart_;
+        std::vector<int>& list = trig ? trigShapes_ : cellShapes_;
+        start.assign(cells + 1, 0);
+        for (const Shape& s : shapes_) {
+            if (s.trigger != trig) continue;
+            for (int y = CellY(s.minY); y <= CellY(s.maxY); ++y)
+                for (int x = CellX(s.minX); x <= CellX(s.maxX); ++x) ++start[size_t(y) * size_t(nx_) + size_t(x) + 1];
+        }
+        for (size_t c = 0; c < cells; ++c) start[c + 1] += start[c];
+        list.assign(size_t(start[cells]), 0);
+        std::vector<int> fill(start.begin(), start.end() - 1);
+        for (size_t si = 0; si < shapes_.size(); ++si) {
+            const Shape& s = shapes_[si];
+            if (s.trigger != trig) continue;
+            for (int y = CellY(s.minY); y <= CellY(s.maxY); ++y)
+                for (int x = CellX(s.minX); x <= CellX(s.maxX); ++x)
+                    list[size_t(fill[size_t(y) * size_t(nx_) + size_t(x)]++)] = int(si);
+        }
+    }
+}
+
+void Geometry::Gather(double x0, double y0, double x1, double y1, bool triggers) const {
+    found_.clear();
+    if (shapes_.empty()) return;
+    if (++query_ == 0) {
+        std::fill(stamp_.begin(), stamp_.end(), 0);
+        query_ = 1;
+    }
+    const std::vector<int>& start = triggers ? trigStart_ : cellStart_;
+    const std::vector<int>& list = triggers ? trigShapes_ : cellShapes_;
+    const int cx0 = CellX(x0), cx1 = CellX(x1), cy0 = CellY(y0), cy1 = CellY(y1);
+    for (int y = cy0; y <= cy1; ++y)
+        for (int x = cx0; x <= cx1; ++x) {
+            size_t c = size_t(y) * size_t(nx_) + size_t(x);
+            for (int k = start[c]; k < start[c + 1]; ++k) {
+                int si = list[size_t(k)];
+                if (stamp_[size_t(si)] == query_) continue;
+                stamp_[size_t(si)] = query_;
+                const Box& s = boxes_[size_t(si)];
+                if (s.maxX < x0 || s.minX > x1 || s.maxY < y0 || s.minY > y1) continue;
+                // Few shapes per query: keep them in shape order with an insertion sort.
+                found_.push_back(si);
+                for (size_t j = found_.size() - 1; j > 0 && found_[j - 1] > found_[j]; --j)
+                    std::swap(found_[j - 1], found_[j]);
+            }
+        }
+}
+
+// True when no solid (or trigger) shape has a cell under the box: most steps of most balls.
+bool Geometry::Empty(double x0, double y0, double x1, double y1, bool triggers) const {
+    if (shapes_.empty()) return true;
+    const std::vector<int>& start = triggers ? trigStart_ : cellStart_;
+    const int cx0 = CellX(x0), cx1 = CellX(x1), cy0 = CellY(y0), cy1 = CellY(y1);
+    for (int y = cy0; y <= cy1; ++y) {
+        const size_t row = size_t(y) * size_t(nx_);
+        if (start[row + size_t(cx0)] != start[row + size_t(cx1) + 1]) return false;
+    }
+    return true;
+}
+
+bool Geometry::Welded(double gap, int nb, double r, uint32_t mask) const {
+    return nb >= 0 && gap < 2 * r && ((mask >> shapes_[size_t(nb)].layer) & 1u);
+}
+
+// Entry of p + s*d (s in [0, best.s)) into the shape grown by r. Faces first, then corners, so a
+// ball meeting a face exactly where its rounded corner begins takes the face.
+bool Geometry::SweepShape(const Shape& s, uint32_t mask, V2 p, V2 d, double r, Hit& best) const {
+    bool found = false;
+    auto circle = [&](V2 c, double rad) {
+        V2 m = p - c;
+        double b = Dot(m, d);
+        if (b >= 0) return;  // moving away or along
+        double a = Dot(d, d);
+        double cc = Dot(m, m) - rad * rad;
+        if (cc < -2 * rad * kSkin) return;  // already inside: the push-out deals with it
+        double disc = b * b - a * cc;
+        if (disc < 0) return;
+        double t = cc <= 0 ? 0.0 : (-b - std::sqrt(disc)) / a;
+        if (!(t < best.s)) return;
+        V2 n = (p + d * t - c) * (1.0 / rad);
+        double nl = Length(n);
+        if (!(nl > 0)) return;
+        best.s = t;
+        best.normal = n * (1.0 / nl);
+        found = true;
+    };
+    if (s.kind == Shape::Kind::Circle) {
+        circle(s.center, s.radius + r);
+        return found;
+    }
+    const int n = s.count;
+    for (int i = 0; i < n; ++i) {
+        V2 nm = s.normal[size_t(i)];
+        double dn = Dot(nm, d);
+        if (!(dn < 0)) continue;
+        V2 a = s.v[size_t(i)];
+        double dist = Dot(nm, p - a) - r;
+        if (dist < -kSkin) continue;  // behind the face: never crosses it from outside
+        double t = std::max(dist, 0.0) / -dn;
+        if (!(t < best.s)) continue;
+        V2 q = p + d * t;
+        // Position along the edge from a; a welded end reaches to the middle of the gap.
+        V2 e = s.v[size_t((i + 1) % n)] - a;
+        double u = Dot(q - a, e) / s.length[size_t(i)];
+        double lo = Welded(s.gapLo[size_t(i)], s.nbLo[size_t(i)], r, mask) ? -0.5 * s.gapLo[size_t(i)] : 0.0;
+        double hi = s.length[size_t(i)] +
+                    (Welded(s.gapHi[size_t(i)], s.nbHi[size_t(i)], r, mask) ? 0.5 * s.gapHi[size_t(i)] : 0.0);
+        if (u < lo - 1e-9 || u > hi + 1e-9) continue;
+        best.s = t;
+        best.normal = nm;
+        found = true;
+    }
+    for (int i = 0; i < n; ++i) {
+        // A corner at a welded end lies under the flat seam and is never met.
+        int prev = (i + n - 1) % n;
+        if (Welded(s.gapLo[size_t(i)], s.nbLo[size_t(i)], r, mask) ||
+            Welded(s.gapHi[size_t(prev)], s.nbHi[size_t(prev)], r, mask))
+            continue;
+        circle(s.v[size_t(i)], r);
+    }
+    return found;
+}
+
+bool Geometry::Sweep(V2 p, V2 d, double r, uint32_t mask, Hit& hit) const {
+    if (Empty(std::min(p.x, p.x + d.x) - r - kSkin, std::min(p.y, p.y + d.y) - r - kSkin,
+              std::max(p.x, p.x + d.x) + r + kSkin, std::max(p.y, p.y + d.y) + r + kSkin))
+        return false;
+    Gather(std::min(p.x, p.x + d.x) - r - kSkin, std::min(p.y, p.y + d.y) - r - kSkin,
+           std::max(p.x, p.x + d.x) + r + kSkin, std::max(p.y, p.y + d.y) + r + kSkin, false);
+    // A hit at exactly the end of the move still belongs to this step.
+    Hit best;
+    best.s = std::nextafter(1.0, 2.0);
+    bool any = false;
+    // Strictly earlier hits only: on a tie the shape added first keeps it.
+    for (int si : found_) {
+        const Shape& s = shapes_[size_t(si)];
+        if (!((mask >> s.layer) & 1u)) continue;
+        if (SweepShape(s, mask, p, d, r, best)) {
+            best.shape = si;
+            any = true;
+        }
+    }
+    best.s = std::min(best.s, 1.0);
+    if (any) hit = best;
+    return any;
+}
+
+double Geometry::SignedDistance(const Shape& s, V2 p, V2* closestNormal) {
+    if (s.kind == Shape::Kind::Circle) {
+        V2 m = p - s.center;
+        double l = Length(m);
+        if (closestNormal) *closestNormal = l > 0 ? m * (1.0 / l) : V2{0, 1};
+        return l - s.radius;
+    }
+    const int n = s.count;
+    if (n == 2) {
+        V2 a = s.v[0], b = s.v[1], e = b - a;
+        double t = std::clamp(Dot(p - a, e) / Dot(e, e), 0.0, 1.0);
+        V2 m = p - (a + e * t);
+        double l = Length(m);
+        if (closestNormal) *closestNormal = l > 0 ? m * (1.0 / l) : s.normal[0];
+        return l;
+    }
+    double maxPlane = -std::numeric_limits<double>::infinity();
+    int maxEdge = 0;
+    for (int i = 0; i < n; ++i) {
+        double dd = Dot(s.normal[size_t(i)], p - s.v[size_t(i)]);
+        if (dd > maxPlane) maxPlane = dd, maxEdge = i;
+    }
+    if (maxPlane <= 0) {
+        if (closestNormal) *closestNormal = s.normal[size_t(maxEdge)];
+        return maxPlane;
+    }
+    double best = std::numeric_limits<double>::infinity();
+    V2 bestN;
+    for (int i = 0; i < n; ++i) {
+        V2 a = s.v[size_t(i)], b = s.v[size_t((i + 1) % n)], e = b - a;
+        double t = std::clamp(Dot(p - a, e) / Dot(e, e), 0.0, 1.0);
+        V2 m = p - (a + e * t);
+        double l = Length(m);
+        if (l < best) best = l, bestN = l > 0 ? m * (1.0 / l) : s.normal[size_t(i)];
+    }
+    if (closestNormal) *closestNormal = bestN;
+    return best;
+}
+
+double Geometry::SegmentDistance(const Shape& s, V2 a, V2 b) {
+    if (s.kind == Shape::Kind::Circle) return std::max(0.0, PointSegment(s.center, a, b) - s.radius);
+    const int n = s.count;
+    if (n > 2 && (SignedDistance(s, a) <= 0 || SignedDistance(s, b) <= 0)) return 0;
+    double best = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < n; ++i) {
+        V2 c = s.v[size_t(i)], d = s.v[size_t((i + 1) % n)];
+        if (SegmentsCross(a, b, c, d)) return 0;
+        best = std::min({best, PointSegment(c, a, b), PointSegment(a, c, d), PointSegment(b, c, d)});
+        if (n == 2) break;
+    }
+    return best;
+}
+
+double Geometry::Depth(V2 p, double r, uint32_t mask, int* shape) const {
+    Gather(p.x - r, p.y - r, p.x + r, p.y + r, false);
+    double deepest = -std::numeric_limits<double>::infinity();
+    for (int si : found_) {
+        const Shape& s = shapes_[size_t(si)];
+        if (!((mask >> s.layer) & 1u)) continue;
+        double depth = r - SignedDistance(s, p);
+        if (depth > deepest) {
+            deepest = depth;
+            if (shape) *shape = si;
+        }
+    }
+    return deepest;
+}
+
+bool Geometry::PushOut(V2& p, double r, uint32_t mask, V2& n, int& shape) const {
+    bool pushed = false;
+    for (int round = 0; round < 4; ++round) {
+        Gather(p.x - r, p.y - r, p.x + r, p.y + r, false);
+        double deepest = kSkin;
+        int which = -1;
+        V2 normal;
+        for (int si : found_) {
+            const Shape& s = shapes_[size_t(si)];
+            if (!((mask >> s.layer) & 1u)) continue;
+            V2 cn;
+            double depth = r - SignedDistance(s, p, &cn);
+            if (depth > deepest) deepest = depth, which = si, normal = cn;
+        }
+        if (which < 0) break;
+        p = p + normal * (deepest + kSkin);
+        n = normal;
+        shape = which;
+        pushed = true;
+    }
+    return pushed;
+}
+
+int Advance(const Geometry& g, V2& p, V2& v, double r, uint32_t mask, double dt, std::vector<Contact>& contacts,
+            std::vector<V2>* path) {
+    int bounces = 0;
+    double left = dt;
+    if (path) path->push_back(p);
+    while (left > 0) {
+        V2 d = v * left;
+        Hit hit;
+        if (!g.Sweep(p, d, r, mask, hit)) {
+            p = p + d;
+            break;
+        }
+        p = p + d * hit.s;
+        Contact c;
+        c.shape = hit.shape;
+        c.normal = hit.normal;
+        c.point = p - hit.normal * r;
+        c.velocity = v;
+        contacts.push_back(c);
+        v = Reflect(v, hit.normal);
+        p = p + hit.normal * kSkin;
+        if (path) path->push_back(p);
+        left *= 1 - hit.s;
+        if (++bounces >= kMaxBouncesPerStep) break;
+    }
+    if (path) path->push_back(p);
+    return bounces;
+}
+
+}  // namespace engine::balls

@@ -1,0 +1,153 @@
+#pragma once
+// The ball solver: balls are points flying in straight lines against the static shapes of the board
+// grown by the ball's radius (edges pushed out, corners rounded). Each step a ball sweeps to its
+// first time of impact, reflects and goes on with the rest of the step. Shapes sit in a uniform grid,
+// so a ball looks only at the few cells its step crosses; balls never look at each other.
+//
+// Flush neighbours: two edges on one line with a gap too narrow for the ball are welded, so the seam
+// is one flat wall (each edge reaches to the middle of the gap and the corners at the seam are not
+// used). A ball on the exact seam hits the first of the two shapes, never both.
+//
+// Everything is in canvas units and seconds, in doubles; the results depend only on the order the
+// shapes were added in, so the same inputs give the same path on every build.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace engine::balls {
+
+struct V2 {
+    double x = 0, y = 0;
+    constexpr V2() = default;
+    constexpr V2(double x_, double y_) : x(x_), y(y_) {}
+    constexpr V2 operator+(V2 o) const { return {x + o.x, y + o.y}; }
+    constexpr V2 operator-(V2 o) const { return {x - o.x, y - o.y}; }
+    constexpr V2 operator-() const { return {-x, -y}; }
+    constexpr V2 operator*(double s) const { return {x * s, y * s}; }
+    constexpr bool operator==(const V2&) const = default;
+};
+constexpr double Dot(V2 a, V2 b) { return a.x * b.x + a.y * b.y; }
+constexpr double Cross(V2 a, V2 b) { return a.x * b.y - a.y * b.x; }
+
+// Velocity after a bounce off a surface with unit normal n (full restitution, no friction).
+constexpr V2 Reflect(V2 v, V2 n) { return v - n * (2 * Dot(v, n)); }
+
+// How far a ball may be inside a surface before the solver sees it as inside (canvas units), and
+// how far it is set off a surface after a bounce.
+constexpr double kSkin = 1e-3;
+constexpr int kMaxBouncesPerStep = 8;
+
+struct Shape {
+    enum class Kind : uint8_t { Polygon, Circle };
+    Kind kind = Kind::Polygon;
+    bool trigger = false;
+    int layer = 0;
+    int owner = -1;  // caller's index (a collider)
+    int count = 0;   // polygon corners, counter-clockwise; 2 for a two-sided segment
+    std::array<V2, 8> v{};
+    std::array<V2, 8> normal{};  // of edge i (v[i] -> v[i+1])
+    std::array<double, 8> length{};
+    // Weld of edge i at its start and end: gap to the collinear neighbour (or a huge value) and
+    // that neighbour's shape index.
+    std::array<double, 8> gapLo{}, gapHi{};
+    std::array<int, 8> nbLo{}, nbHi{};
+    V2 center;          // circle
+    double radius = 0;  // circle
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+};
+
+struct Hit {
+    double s = 0;  // fraction of the displacement
+    V2 normal;     // unit, out of the shape towards the ball
+    int shape = -1;
+};
+
+struct Contact {
+    int shape = -1;
+    V2 normal;    // out of the shape towards the ball
+    V2 point;     // on the surface of the shape
+    V2 velocity;  // of the ball before the bounce
+};
+
+class Geometry {
+public:
+    void Clear();
+    // Corners in any winding; degenerate outlines are refused (-1). Two points make a two-sided
+    // segment. Returns the shape index.
+    int AddPolygon(const V2* pts, int n, int layer, bool trigger, int owner);
+    int AddCircle(V2 center, double radius, int layer, bool trigger, int owner);
+    // Welds flush edges and fills the grid; call after the last Add and before any query.
+    void Build(double cellSize = 65);
+
+    size_t ShapeCount() const { return shapes_.size(); }
+    const Shape& ShapeAt(int i) const { return shapes_[size_t(i)]; }
+
+    // First entry of the point p moving by d into a solid shape (grown by r) whose layer is in
+    // `mask`. False when the whole move is free.
+    bool Sweep(V2 p, V2 d, double r, uint32_t mask, Hit& hit) const;
+    // Moves a point that starts inside solid shapes out along the shortest way; the surface normal
+    // of the last push in n. False when it was outside.
+    bool PushOut(V2& p, double r, uint32_t mask, V2& n, int& shape) const;
+    // How deep the point is inside the deepest solid shape grown by r (<= 0: outside).
+    double Depth(V2 p, double r, uint32_t mask, int* shape = nullptr) const;
+    // Calls f(shapeIndex) once for every trigger shape (layer in `mask`) that the segment a-b comes
+    // within r of, in shape order.
+    template <class F>
+    void ForTriggersTouching(V2 a, V2 b, double r, uint32_t mask, F&& f) const {
+        Gather(std::min(a.x, b.x) - r, std::min(a.y, b.y) - r, std::max(a.x, b.x) + r, std::max(a.y, b.y) + r,
+               true);
+        for (int i : found_) {
+            const Shape& s = shapes_[size_t(i)];
+            if (((mask >> s.layer) & 1u) && SegmentDistance(s, a, b) <= r) f(i);
+        }
+    }
+    bool HasTriggers() const { return triggers_ > 0; }
+    // True when no shape at all (solid or trigger) has a cell under the path p -> p + d grown by r:
+    // the ball flies straight on and touches nothing.
+    bool PathClear(V2 p, V2 d, double r) const {
+        const double x0 = std::min(p.x, p.x + d.x) - r - kSkin, y0 = std::min(p.y, p.y + d.y) - r - kSkin;
+        const double x1 = std::max(p.x, p.x + d.x) + r + kSkin, y1 = std::max(p.y, p.y + d.y) + r + kSkin;
+        return Empty(x0, y0, x1, y1) && (triggers_ == 0 || Empty(x0, y0, x1, y1, true));
+    }
+
+    // Distance between a shape (not grown) and the segment a-b; 0 when they cross.
+    static double SegmentDistance(const Shape& s, V2 a, V2 b);
+    // Distance from the point to the shape's outline, negative inside.
+    static double SignedDistance(const Shape& s, V2 p, V2* closestNormal = nullptr);
+
+private:
+    // Fills found_ with the shapes (triggers or solids) in the cells touching the box, each once, in
+    // ascending shape order.
+    void Gather(double x0, double y0, double x1, double y1, bool triggers) const;
+    bool SweepShape(const Shape& s, uint32_t mask, V2 p, V2 d, double r, Hit& best) const;
+    bool Welded(double gap, int nb, double r, uint32_t mask) const;
+    bool Empty(double x0, double y0, double x1, double y1, bool triggers = false) const;
+    void Weld();
+    int CellX(double x) const;
+    int CellY(double y) const;
+
+    std::vector<Shape> shapes_;
+    struct Box {
+        double minX, minY, maxX, maxY;
+    };
+    std::vector<Box> boxes_;  // of shapes_, kept apart for the grid walk
+    int triggers_ = 0;
+    double cell_ = 65, invCell_ = 1 / 65.0, originX_ = 0, originY_ = 0;
+    int nx_ = 0, ny_ = 0;
+    std::vector<int> cellStart_;  // nx_*ny_+1 offsets into cellShapes_, per kind
+    std::vector<int> cellShapes_;
+    std::vector<int> trigStart_;
+    std::vector<int> trigShapes_;
+    mutable std::vector<uint32_t> stamp_;
+    mutable uint32_t query_ = 0;
+    mutable std::vector<int> found_;
+};
+
+// Advances one ball by dt seconds: position p and velocity v (canvas units per second), radius r.
+// Appends the bounces in order to `contacts` and returns how many there were. The ball never ends
+// inside a solid shape: bounces beyond kMaxBouncesPerStep leave it where the last one put it.
+int Advance(const Geometry& g, V2& p, V2& v, double r, uint32_t mask, double dt, std::vector<Contact>& contacts,
+            std::vector<V2>* path = nullptr);
+
+}  // namespace engine::balls
