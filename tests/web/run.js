@@ -23,6 +23,7 @@ let url = '';
 let profile = '';
 let context = null;
 let game = null;      // the page of the case running
+let coinsAt = null;   // the home screen's coin counter without a notch
 let won = null;       // what the browser keeps after the wins: { coins, stars }
 
 // Requests leaving the machine never go out: remote configuration, ads or analytics hosts answer as
@@ -56,6 +57,8 @@ test('the page loads, fills the phone screen and reaches the home screen', async
   const t0 = Date.now();
   await game.toHome();
   console.log(`  home clear ${Date.now() - t0} ms after the first frame`);
+  coinsAt = (await game.tree(CANVAS + 'UIHome/Coins')).get(CANVAS + 'UIHome/Coins');
+  check(coinsAt, 'no coin counter on the home screen');
   await game.seconds(1);
   fs.mkdirSync(SHOTS, { recursive: true });
   await game.page.screenshot({ path: path.join(SHOTS, 'home.png') });
@@ -125,6 +128,27 @@ test('the back gesture opens the quit pop-up and closes it again, and the page s
   const closed = await game.topName();
   check(closed === 'UIHome', `a second back leaves ${closed} on top`);
   check(game.page.url() === href, `the page went to ${game.page.url()}`);
+});
+
+test('the canvas follows a resize, and a notch moves the game clear of it', async () => {
+  await game.page.setViewportSize({ width: 430, height: 932 });
+  await game.seconds(0.5);
+  const size = await game.page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+  check(size[0] === 430 * 3 && size[1] === 932 * 3, `after a resize to 430x932 the canvas is ${size}`);
+  await game.page.setViewportSize({ width: 390, height: 844 });
+  await game.page.close();
+  // A phone with a notch: 47 CSS px at the top, 34 at the bottom, as env(safe-area-inset-*) reports.
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: { top: 47, right: 0, bottom: 34, left: 0 } });
+  game = new GamePage(page, log);
+  await page.goto(url, { waitUntil: 'load' });
+  await game.ready();
+  await game.toHome();
+  const coins = (await game.tree(CANVAS + 'UIHome/Coins')).get(CANVAS + 'UIHome/Coins');
+  const shift = (coinsAt.rect[1] - coins.rect[1]) * (await game.canvasScale());
+  check(Math.abs(shift - 47) < 3, `the coin counter moved ${shift.toFixed(1)} CSS px down for a 47 px notch`);
+  await page.screenshot({ path: path.join(SHOTS, 'home-notch.png') });
 });
 
 test('with the network off after a visit the game still starts', async () => {
