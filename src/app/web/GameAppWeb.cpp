@@ -126,6 +126,8 @@ void Frame() {
     Renderer* renderer = Renderer::Current();
     const bool presented = renderer && renderer->LastFramePresented();
     gWeb->stillFrames = presented ? 0 : gWeb->stillFrames + 1;
+    // What this frame committed starts on its way to IndexedDB before the page's task ends.
+    SaveSync::Shared().Pump();
     AfterFrameRequests();
     if (!gWeb->ready) {
         AutomationHooks& hooks = GameAutomationHooks();
