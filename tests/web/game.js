@@ -26,6 +26,20 @@ async function launch(profileDir, extraArgs = [], overrides = {}) {
     ...PHONE,
     ...overrides,
   });
+  // Every audio context a page makes, kept for the tests and held suspended as a phone's browser
+  // holds it until the first touch (headless Chromium lets sound play at once).
+  await context.addInitScript(() => {
+    window.__audioContexts = [];
+    const Original = window.AudioContext;
+    if (!Original) return;
+    window.AudioContext = function (options) {
+      const c = new Original(options);
+      window.__audioContexts.push(c);
+      c.suspend();
+      return c;
+    };
+    window.AudioContext.prototype = Original.prototype;
+  });
   return context;
 }
 
@@ -103,6 +117,9 @@ class GamePage {
     });
     return { x: r.x + r.w / 2 + x * this.scale, y: r.y + r.h / 2 - y * this.scale };
   }
+
+  // The states of the page's audio contexts ('suspended', 'running').
+  audioStates() { return this.page.evaluate(() => window.__audioContexts.map((c) => c.state)); }
 
   async nextFrames(n = 2) {
     await this.page.evaluate((k) => new Promise((resolve) => {

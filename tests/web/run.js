@@ -23,6 +23,7 @@ let url = '';
 let profile = '';
 let context = null;
 let game = null;      // the page of the case running
+let audioAtStart = []; // before any touch
 let coinsAt = null;   // the home screen's coin counter without a notch
 let won = null;       // what the browser keeps after the wins: { coins, stars }
 
@@ -42,7 +43,8 @@ async function openGame(opts) {
 
 test('the page loads, fills the phone screen and reaches the home screen', async () => {
   await openGame();
-  console.log(`  first frame ${game.startMs} ms after navigation`);
+  audioAtStart = await game.audioStates();
+  console.log(`  home screen up ${game.startMs} ms after navigation`);
   const canvas = await game.page.evaluate(() => {
     const c = document.getElementById('canvas');
     const r = c.getBoundingClientRect();
@@ -70,9 +72,13 @@ function same(a, b, when) {
 }
 const starsOf = (p, level) => +(p.stars.split(',')[level - 1] || 0);
 
-test('a touch plays level 1 to a win', async () => {
+test('a touch plays level 1 to a win, and the first touch unlocks the sound', async () => {
   const before = await game.progress();
   await game.openLevel(1);
+  const unlocked = await game.audioStates();
+  console.log(`  audio before the first touch ${audioAtStart.join(',') || 'none'}, after ${unlocked.join(',') || 'none'}`);
+  check(audioAtStart.includes('suspended'), `audio before any touch: ${audioAtStart}`);
+  check(unlocked.length > 0 && unlocked.every((state) => state === 'running'), `audio after touches: ${unlocked}`);
   const shots = await game.winLevel(async () => {
     await game.seconds(0.3);
     await game.page.screenshot({ path: path.join(SHOTS, 'play.png') });
