@@ -180,6 +180,8 @@ EMSCRIPTEN_KEEPALIVE void pelloria_web_start() {
                         emscripten_async_call(PumpSaves, nullptr, 0);
                     });
     sync.onIdle = [] { pelloria_js_saves_idle(); };
+    // The phone profile, but no store app to open from a page (rating behaves as on the desktop).
+    Platform::SetStoreAppAvailable(false);
     int code = 0;
     gWeb->session = GameSession::Open(gWeb->options, code);
     if (!gWeb->session) {
