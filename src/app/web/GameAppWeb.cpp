@@ -224,6 +224,15 @@ EMSCRIPTEN_KEEPALIVE void pelloria_web_set_safe_area(float top, float right, flo
     gWeb->wake = true;
 }
 
+// Frames run and frames presented so far (a still screen runs a few frames a second and presents none).
+EMSCRIPTEN_KEEPALIVE double pelloria_web_frames() {
+    return gWeb && gWeb->session ? double(gWeb->session->GetEngine().FrameCount()) : 0;
+}
+EMSCRIPTEN_KEEPALIVE double pelloria_web_presents() {
+    Renderer* r = Renderer::Current();
+    return r ? double(r->PresentCount()) : 0;
+}
+
 // The page was hidden (1) or shown again (0): the phone's pause, and the saves go out at once.
 EMSCRIPTEN_KEEPALIVE void pelloria_web_visibility(int hidden) {
     if (!gWeb || !gWeb->session) return;
