@@ -71,6 +71,8 @@ void ServeRequests() {
         if (!r.begun) {
             r.begun = true;
             Automation::Json answer = gWeb->automation->Begin(r.line, r.wait);
+            // "seconds" is bounded by headless frames of 1/60 s; real displays run up to 240 a second.
+            if (r.wait.untilTime >= 0) r.wait.frames *= 4;
             if (!r.wait.Active()) {
                 Reply(r.id, answer);
                 gWeb->requests.pop_front();
