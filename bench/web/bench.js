@@ -169,12 +169,14 @@ function nativeBenches(dir, level, width, height) {
       }
       await game.page.close();
     }
-    const game = await GamePage.open(context, url, log);
+    const throttle = async (page) => {
+      const cdp = await page.context().newCDPSession(page);
+      await cdp.send('Emulation.setCPUThrottlingRate', { rate: args.throttle });
+    };
+    const game = await GamePage.open(context, url, log, { before: throttle });
+    console.log(`time to home, offline cache, CPU ${args.throttle}x slower: ${Math.round(await game.page.evaluate(() => window.pelloria.timeToHome))} ms`);
     await game.toHome();
     await game.cdp.send('Emulation.setCPUThrottlingRate', { rate: args.throttle });
-    const game2 = await GamePage.open(context, url, log, { waitReady: true });
-    console.log(`time to home, offline cache, CPU ${args.throttle}x slower: ${Math.round(await game2.page.evaluate(() => window.pelloria.timeToHome))} ms`);
-    await game2.page.close();
 
     await game.seconds(1);
     results.home = await record(game, () => new Promise((r) => setTimeout(r, args.seconds * 1000)));

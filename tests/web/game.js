@@ -57,9 +57,11 @@ class GamePage {
     page.on('pageerror', (e) => this.log.errors.push({ text: 'uncaught: ' + (e.stack || e.message), where: '' }));
   }
 
-  static async open(context, url, log, { waitReady = true } = {}) {
+  // `before(page)` runs before the navigation (an emulation to set up, say).
+  static async open(context, url, log, { waitReady = true, before = null } = {}) {
     const page = await context.newPage();
     const game = new GamePage(page, log);
+    if (before) await before(page);
     const t0 = Date.now();
     await page.goto(url, { waitUntil: 'load', timeout: 60000 });
     if (waitReady) await game.ready();

@@ -58,11 +58,10 @@ test('the page loads, fills the phone screen and reaches the home screen', async
   check(!canvas.scrollable, 'the page scrolls');
   const t0 = Date.now();
   await game.toHome();
-  console.log(`  home clear ${Date.now() - t0} ms after the first frame`);
+  console.log(`  home with nothing over it ${Date.now() - t0} ms later (a daily reward, when shown, collected by touch)`);
   coinsAt = (await game.tree(CANVAS + 'UIHome/Coins')).get(CANVAS + 'UIHome/Coins');
   check(coinsAt, 'no coin counter on the home screen');
   await game.seconds(1);
-  fs.mkdirSync(SHOTS, { recursive: true });
   await game.page.screenshot({ path: path.join(SHOTS, 'home.png') });
 });
 
@@ -214,6 +213,7 @@ test('no console errors on any page', async () => {
     console.log('0 passed, 1 failed');
     process.exit(1);
   }
+  fs.mkdirSync(SHOTS, { recursive: true });
   profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pelloria-web-'));
   try {
     url = await server.start();
