@@ -54,6 +54,7 @@ struct WebGame {
     bool wake = true;       // input from the page that the next animation frame must run for
     bool ready = false;
     bool pumpScheduled = false;
+    bool hidden = false;
     float insetCss[4] = {0, 0, 0, 0};  // top, right, bottom, left in CSS pixels
     int insetForW = -1, insetForH = -1;
 };
@@ -238,7 +239,11 @@ EMSCRIPTEN_KEEPALIVE double pelloria_web_presents() {
 // The page was hidden (1) or shown again (0): the phone's pause, and the saves go out at once.
 EMSCRIPTEN_KEEPALIVE void pelloria_web_visibility(int hidden) {
     if (!gWeb || !gWeb->session) return;
-    Platform::NotifyApplicationPause(hidden != 0);
+    // A closing tab reports both "hidden" and "page hide": the game hears one pause.
+    if (gWeb->hidden != (hidden != 0)) {
+        gWeb->hidden = hidden != 0;
+        Platform::NotifyApplicationPause(gWeb->hidden);
+    }
     SaveSync::Shared().Pump();
     gWeb->wake = true;
 }
