@@ -93,6 +93,7 @@ mergeInto(LibraryManager.library, {
   pelloria_js_failed: function (code) {
     console.error('pelloria: the game could not start (code ' + code + ')');
     pelloriaWeb.failedResolve(code);
+    pelloriaWeb.markFailed();
   },
 
   pelloria_js_reply: function (id, answer) {

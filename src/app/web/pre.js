@@ -27,6 +27,8 @@ var pelloriaWeb = (function () {
   };
   var startedResolve;
   state.startedPromise = new Promise(function (resolve) { startedResolve = resolve; });
+  // A game that cannot start still answers requests (with an error) instead of leaving them open.
+  state.markFailed = function () { startedResolve(); };
   state.markStarted = function () {
     state.started = true;
     if (state.insets) Module['_pelloria_web_set_safe_area'].apply(null, state.insets);
