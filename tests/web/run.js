@@ -194,6 +194,22 @@ test('a new build replaces the cached one', async () => {
   server.newerBuild = '';
 });
 
+test('a browser without WebGL gets a clear message instead of a blank page', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pelloria-web-nogl-'));
+  const bare = await launch(dir, ['--disable-webgl', '--disable-3d-apis']);
+  try {
+    await guard(bare);
+    const page = await bare.newPage();
+    await page.goto(url, { waitUntil: 'load' });
+    await page.waitForSelector('#overlay.failed', { timeout: 20000 });
+    const text = await page.textContent('#status');
+    check(/WebGL/.test(text), `the page says "${text}"`);
+  } finally {
+    await bare.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
 test('no console errors on any page', async () => {
   if (log.refused.size) console.log(`  refused off-machine hosts: ${[...log.refused].join(', ')}`);
   const errors = log.errors.filter((e) => {
