@@ -244,6 +244,9 @@ EMSCRIPTEN_KEEPALIVE void pelloria_web_visibility(int hidden) {
         gWeb->hidden = hidden != 0;
         Platform::NotifyApplicationPause(gWeb->hidden);
     }
+    // Going away, everything of the data folder goes out, the files that are no database too (the
+    // analytics queue, the scheduled notices the pause has just written).
+    if (hidden) SaveSync::Shared().NoteCommit();
     SaveSync::Shared().Pump();
     gWeb->wake = true;
 }
