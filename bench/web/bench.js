@@ -178,7 +178,8 @@ function nativeBenches(dir, level, width, height) {
     await game.toHome();
     await game.cdp.send('Emulation.setCPUThrottlingRate', { rate: args.throttle });
 
-    await game.seconds(1);
+    // the home screen's opening animations end first
+    await game.seconds(3);
     results.home = await record(game, () => new Promise((r) => setTimeout(r, args.seconds * 1000)));
     // One shot through to the next aim: the balls' flight, their return and the board moving down.
     const turn = async (angle) => {
