@@ -26,6 +26,14 @@ pelloria_web_archive(_mix libSDL2_mixer.a)
 pelloria_web_archive(_sqlite libsqlite3.a)
 pelloria_web_archive(_md libmd.a)
 
+# SDL2_image built to load libpng at run time (its default) finds no shared library in a page, and
+# every PNG (the campaign pictures) then fails to decode: it must be built with SDL2IMAGE_DEPS_SHARED=OFF.
+file(STRINGS "${_img}" _img_dynamic_png REGEX "^libpng16\\.(a|so)" LIMIT_COUNT 1)
+if(_img_dynamic_png)
+  message(WARNING "web build: ${_img} loads libpng dynamically, which a browser cannot; PNG pictures will "
+    "not decode. Build SDL2_image with -DSDL2IMAGE_DEPS_SHARED=OFF (scripts/web-deps.sh).")
+endif()
+
 function(pelloria_web_target name)
   add_library(${name} INTERFACE IMPORTED GLOBAL)
   set_target_properties(${name} PROPERTIES INTERFACE_LINK_LIBRARIES "${ARGN}")

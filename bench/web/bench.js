@@ -169,14 +169,17 @@ function nativeBenches(dir, level, width, height) {
       }
       await game.page.close();
     }
-    const game = await GamePage.open(context, url, log);
+    const throttle = async (page) => {
+      const cdp = await page.context().newCDPSession(page);
+      await cdp.send('Emulation.setCPUThrottlingRate', { rate: args.throttle });
+    };
+    const game = await GamePage.open(context, url, log, { before: throttle });
+    console.log(`time to home, offline cache, CPU ${args.throttle}x slower: ${Math.round(await game.page.evaluate(() => window.pelloria.timeToHome))} ms`);
     await game.toHome();
     await game.cdp.send('Emulation.setCPUThrottlingRate', { rate: args.throttle });
-    const game2 = await GamePage.open(context, url, log, { waitReady: true });
-    console.log(`time to home, offline cache, CPU ${args.throttle}x slower: ${Math.round(await game2.page.evaluate(() => window.pelloria.timeToHome))} ms`);
-    await game2.page.close();
 
-    await game.seconds(1);
+    // the home screen's opening animations end first
+    await game.seconds(3);
     results.home = await record(game, () => new Promise((r) => setTimeout(r, args.seconds * 1000)));
     // One shot through to the next aim: the balls' flight, their return and the board moving down.
     const turn = async (angle) => {

@@ -13,7 +13,8 @@
 // which polls it once a frame before the updates. Certificates and host names are always verified;
 // only http and https are spoken (redirects too, at most five). A body over maxBytes, a timeout, a
 // truncated answer or a refused connection ends the call with `error` set. Addresses are logged
-// without their query, which may carry keys.
+// without their query, which may carry keys. The browser build runs the same interface on the page's
+// fetch, with no thread (HttpWeb.cpp; the rules both follow are in HttpRules.h).
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>

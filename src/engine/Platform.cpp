@@ -29,6 +29,7 @@ struct State {
     std::function<void(bool)> textInput;
     bool textInputActive = false;
     std::vector<std::function<void(bool)>> pauseListeners;
+    bool storeApp = true;
 };
 
 std::mutex gMutex;
@@ -111,6 +112,16 @@ void Platform::SetInstalledPackages(std::vector<std::string> packages) {
 void Platform::SetSendToBackgroundHook(std::function<void()> hook) {
     std::lock_guard lock(gMutex);
     S().sendToBack = std::move(hook);
+}
+
+void Platform::SetStoreAppAvailable(bool available) {
+    std::lock_guard lock(gMutex);
+    S().storeApp = available;
+}
+
+bool Platform::StoreAppAvailable() {
+    std::lock_guard lock(gMutex);
+    return S().storeApp;
 }
 
 void Platform::SendToBackground() {

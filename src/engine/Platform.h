@@ -35,6 +35,10 @@ public:
     static bool IsDesktop() { return Profile() == PlatformProfile::Desktop; }
     // "android", "ios", "desktop" (any case). False for anything else.
     static bool ParseProfile(std::string_view text, PlatformProfile& out);
+    // Whether the phone's store app can be opened on the game's page (not from a browser, which plays
+    // the phone profile otherwise); true unless set.
+    static void SetStoreAppAvailable(bool available);
+    static bool StoreAppAvailable();
     static const char* ProfileName(PlatformProfile p);
 
     // ---- installed packages: empty off the phone (emulation may set a list).

@@ -64,6 +64,8 @@ void RateController::SetRated(bool rated) {
 }
 
 void RateController::ShowRate(const std::string& appId) {
+    // A browser has no store app to send the player to: as on the desktop, nothing opens.
+    if (!engine::Platform::StoreAppAvailable()) return;
     if (engine::Platform::IsAndroid())
         engine::Platform::OpenURL("market://details?id=" + engine::Platform::PackageIdentifier());
     else if (engine::Platform::IsIos())

@@ -338,6 +338,26 @@ TEST_F(MetaScreensTest, RatingAnswersPayFiveCoinsAndGoodOnesOpenTheStore) {
     }
 }
 
+// In a browser the phone profile plays on, but there is no store app: a good rating pays as on the
+// phone and, as on the desktop, opens nothing.
+TEST_F(MetaScreensTest, WithoutAStoreAppAGoodRatingPaysAndOpensNothing) {
+    StartToHome();
+    engine::Platform::SetStoreAppAvailable(false);
+    RateController::Instance()->SetRated(false);
+    engine::Platform::ClearOpenedURLs();
+    const int before = Coins();
+    ctl->ShowRate();
+    Settle();
+    auto* tip = dynamic_cast<UITipRate*>(ctl->uiRate.get());
+    ASSERT_TRUE(tip);
+    TapOn(tip->mStars.back()->node());
+    Settle();
+    engine::Platform::SetStoreAppAvailable(true);
+    EXPECT_TRUE(RateController::Instance()->rated());
+    EXPECT_EQ(Coins(), before + 5);
+    EXPECT_TRUE(engine::Platform::OpenedURLs().empty());
+}
+
 TEST_F(MetaScreensTest, AStarRowOfAnotherLengthDoesNothing) {
     StartToHome();
     auto* tip = UIDialog::Create<UITipRate>(ctl->canvas.get(), "UITipRate");

@@ -53,4 +53,50 @@ TEST(Protocol, NumbersThatDoNotFitAreRefused) {
     EXPECT_EQ(a["frame"], 36035);
 }
 
+// The browser's runner starts a command and counts real frames down itself: commands that need frames
+// say how many, a tap's finger lifts after the first of its two, and "seconds" ends on the clock.
+TEST(Protocol, CommandsStartedApartCountTheirFramesDown) {
+    TempDataDir dir;
+    engine::Engine eng;
+    engine::Automation automation(eng);
+    engine::Automation::FrameWait wait;
+    auto runUntilDone = [&](double dt) {
+        int frames = 0;
+        do {
+            eng.RunFrame(dt);
+            ++frames;
+        } while (!automation.AfterFrame(wait) && frames < 1000);
+        return frames;
+    };
+
+    // No frames needed: the answer at once, nothing to wait for.
+    for (const char* line : {R"({"cmd":"tree"})", R"({"cmd":"frames","n":0})", R"({"cmd":"nonsense"})", "not json"}) {
+        SCOPED_TRACE(line);
+        automation.Begin(line, wait);
+        EXPECT_FALSE(wait.Active());
+    }
+    EXPECT_EQ(eng.FrameCount(), 0);
+
+    automation.Begin(R"({"cmd":"frames","n":3})", wait);
+    EXPECT_EQ(runUntilDone(0.05), 3);
+
+    automation.Begin(R"({"cmd":"tap","x":10,"y":20})", wait);
+    ASSERT_TRUE(wait.Active());
+    eng.RunFrame(0.016);
+    EXPECT_TRUE(eng.GetInput().GetMouseButton(0)) << "pressed during the first frame";
+    EXPECT_FALSE(automation.AfterFrame(wait));
+    eng.RunFrame(0.016);
+    EXPECT_FALSE(eng.GetInput().GetMouseButton(0)) << "lifted in the second";
+    EXPECT_TRUE(automation.AfterFrame(wait));
+
+    // Real frames of 1/20 s: one second is twenty of them, whatever the frame bound.
+    automation.Begin(R"({"cmd":"seconds","s":1})", wait);
+    ASSERT_TRUE(wait.Active());
+    wait.frames *= 4;
+    const double before = eng.UnscaledTime();
+    EXPECT_EQ(runUntilDone(0.05), 20);
+    EXPECT_NEAR(eng.UnscaledTime() - before, 1.0, 1e-6);
+    EXPECT_EQ(automation.TimeAnswer()["frame"], eng.FrameCount());
+}
+
 }  // namespace

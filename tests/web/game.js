@@ -26,6 +26,20 @@ async function launch(profileDir, extraArgs = [], overrides = {}) {
     ...PHONE,
     ...overrides,
   });
+  // Every audio context a page makes, kept for the tests and held suspended as a phone's browser
+  // holds it until the first touch (headless Chromium lets sound play at once).
+  await context.addInitScript(() => {
+    window.__audioContexts = [];
+    const Original = window.AudioContext;
+    if (!Original) return;
+    window.AudioContext = function (options) {
+      const c = new Original(options);
+      window.__audioContexts.push(c);
+      c.suspend();
+      return c;
+    };
+    window.AudioContext.prototype = Original.prototype;
+  });
   return context;
 }
 
@@ -43,9 +57,11 @@ class GamePage {
     page.on('pageerror', (e) => this.log.errors.push({ text: 'uncaught: ' + (e.stack || e.message), where: '' }));
   }
 
-  static async open(context, url, log, { waitReady = true } = {}) {
+  // `before(page)` runs before the navigation (an emulation to set up, say).
+  static async open(context, url, log, { waitReady = true, before = null } = {}) {
     const page = await context.newPage();
     const game = new GamePage(page, log);
+    if (before) await before(page);
     const t0 = Date.now();
     await page.goto(url, { waitUntil: 'load', timeout: 60000 });
     if (waitReady) await game.ready();
@@ -103,6 +119,9 @@ class GamePage {
     });
     return { x: r.x + r.w / 2 + x * this.scale, y: r.y + r.h / 2 - y * this.scale };
   }
+
+  // The states of the page's audio contexts ('suspended', 'running').
+  audioStates() { return this.page.evaluate(() => window.__audioContexts.map((c) => c.state)); }
 
   async nextFrames(n = 2) {
     await this.page.evaluate((k) => new Promise((resolve) => {

@@ -23,6 +23,8 @@ let url = '';
 let profile = '';
 let context = null;
 let game = null;      // the page of the case running
+let audioAtStart = []; // before any touch
+let coinsAt = null;   // the home screen's coin counter without a notch
 let won = null;       // what the browser keeps after the wins: { coins, stars }
 
 // Requests leaving the machine never go out: remote configuration, ads or analytics hosts answer as
@@ -41,7 +43,8 @@ async function openGame(opts) {
 
 test('the page loads, fills the phone screen and reaches the home screen', async () => {
   await openGame();
-  console.log(`  first frame ${game.startMs} ms after navigation`);
+  audioAtStart = await game.audioStates();
+  console.log(`  home screen up ${game.startMs} ms after navigation`);
   const canvas = await game.page.evaluate(() => {
     const c = document.getElementById('canvas');
     const r = c.getBoundingClientRect();
@@ -55,9 +58,10 @@ test('the page loads, fills the phone screen and reaches the home screen', async
   check(!canvas.scrollable, 'the page scrolls');
   const t0 = Date.now();
   await game.toHome();
-  console.log(`  home clear ${Date.now() - t0} ms after the first frame`);
+  console.log(`  home with nothing over it ${Date.now() - t0} ms later (a daily reward, when shown, collected by touch)`);
+  coinsAt = (await game.tree(CANVAS + 'UIHome/Coins')).get(CANVAS + 'UIHome/Coins');
+  check(coinsAt, 'no coin counter on the home screen');
   await game.seconds(1);
-  fs.mkdirSync(SHOTS, { recursive: true });
   await game.page.screenshot({ path: path.join(SHOTS, 'home.png') });
 });
 
@@ -67,9 +71,13 @@ function same(a, b, when) {
 }
 const starsOf = (p, level) => +(p.stars.split(',')[level - 1] || 0);
 
-test('a touch plays level 1 to a win', async () => {
+test('a touch plays level 1 to a win, and the first touch unlocks the sound', async () => {
   const before = await game.progress();
   await game.openLevel(1);
+  const unlocked = await game.audioStates();
+  console.log(`  audio before the first touch ${audioAtStart.join(',') || 'none'}, after ${unlocked.join(',') || 'none'}`);
+  check(audioAtStart.includes('suspended'), `audio before any touch: ${audioAtStart}`);
+  check(unlocked.length > 0 && unlocked.every((state) => state === 'running'), `audio after touches: ${unlocked}`);
   const shots = await game.winLevel(async () => {
     await game.seconds(0.3);
     await game.page.screenshot({ path: path.join(SHOTS, 'play.png') });
@@ -127,6 +135,27 @@ test('the back gesture opens the quit pop-up and closes it again, and the page s
   check(game.page.url() === href, `the page went to ${game.page.url()}`);
 });
 
+test('the canvas follows a resize, and a notch moves the game clear of it', async () => {
+  await game.page.setViewportSize({ width: 430, height: 932 });
+  await game.seconds(0.5);
+  const size = await game.page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+  check(size[0] === 430 * 3 && size[1] === 932 * 3, `after a resize to 430x932 the canvas is ${size}`);
+  await game.page.setViewportSize({ width: 390, height: 844 });
+  await game.page.close();
+  // A phone with a notch: 47 CSS px at the top, 34 at the bottom, as env(safe-area-inset-*) reports.
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: { top: 47, right: 0, bottom: 34, left: 0 } });
+  game = new GamePage(page, log);
+  await page.goto(url, { waitUntil: 'load' });
+  await game.ready();
+  await game.toHome();
+  const coins = (await game.tree(CANVAS + 'UIHome/Coins')).get(CANVAS + 'UIHome/Coins');
+  const shift = (coinsAt.rect[1] - coins.rect[1]) * (await game.canvasScale());
+  check(Math.abs(shift - 47) < 3, `the coin counter moved ${shift.toFixed(1)} CSS px down for a 47 px notch`);
+  await page.screenshot({ path: path.join(SHOTS, 'home-notch.png') });
+});
+
 test('with the network off after a visit the game still starts', async () => {
   await game.page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
   const cached = await game.page.evaluate(async () => (await caches.keys()).filter((k) => k.startsWith('pelloria-')));
@@ -165,6 +194,22 @@ test('a new build replaces the cached one', async () => {
   server.newerBuild = '';
 });
 
+test('a browser without WebGL gets a clear message instead of a blank page', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pelloria-web-nogl-'));
+  const bare = await launch(dir, ['--disable-webgl', '--disable-3d-apis']);
+  try {
+    await guard(bare);
+    const page = await bare.newPage();
+    await page.goto(url, { waitUntil: 'load' });
+    await page.waitForSelector('#overlay.failed', { timeout: 20000 });
+    const text = await page.textContent('#status');
+    check(/WebGL/.test(text), `the page says "${text}"`);
+  } finally {
+    await bare.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
 test('no console errors on any page', async () => {
   if (log.refused.size) console.log(`  refused off-machine hosts: ${[...log.refused].join(', ')}`);
   const errors = log.errors.filter((e) => {
@@ -184,6 +229,7 @@ test('no console errors on any page', async () => {
     console.log('0 passed, 1 failed');
     process.exit(1);
   }
+  fs.mkdirSync(SHOTS, { recursive: true });
   profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pelloria-web-'));
   try {
     url = await server.start();

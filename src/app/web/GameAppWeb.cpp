@@ -54,6 +54,7 @@ struct WebGame {
     bool wake = true;       // input from the page that the next animation frame must run for
     bool ready = false;
     bool pumpScheduled = false;
+    bool hidden = false;
     float insetCss[4] = {0, 0, 0, 0};  // top, right, bottom, left in CSS pixels
     int insetForW = -1, insetForH = -1;
 };
@@ -71,6 +72,8 @@ void ServeRequests() {
         if (!r.begun) {
             r.begun = true;
             Automation::Json answer = gWeb->automation->Begin(r.line, r.wait);
+            // "seconds" is bounded by headless frames of 1/60 s; real displays run up to 240 a second.
+            if (r.wait.untilTime >= 0) r.wait.frames *= 4;
             if (!r.wait.Active()) {
                 Reply(r.id, answer);
                 gWeb->requests.pop_front();
@@ -126,6 +129,8 @@ void Frame() {
     Renderer* renderer = Renderer::Current();
     const bool presented = renderer && renderer->LastFramePresented();
     gWeb->stillFrames = presented ? 0 : gWeb->stillFrames + 1;
+    // What this frame committed starts on its way to IndexedDB before the page's task ends.
+    SaveSync::Shared().Pump();
     AfterFrameRequests();
     if (!gWeb->ready) {
         AutomationHooks& hooks = GameAutomationHooks();
@@ -178,6 +183,8 @@ EMSCRIPTEN_KEEPALIVE void pelloria_web_start() {
                         emscripten_async_call(PumpSaves, nullptr, 0);
                     });
     sync.onIdle = [] { pelloria_js_saves_idle(); };
+    // The phone profile, but no store app to open from a page (rating behaves as on the desktop).
+    Platform::SetStoreAppAvailable(false);
     int code = 0;
     gWeb->session = GameSession::Open(gWeb->options, code);
     if (!gWeb->session) {
@@ -220,10 +227,26 @@ EMSCRIPTEN_KEEPALIVE void pelloria_web_set_safe_area(float top, float right, flo
     gWeb->wake = true;
 }
 
+// Frames run and frames presented so far (a still screen runs a few frames a second and presents none).
+EMSCRIPTEN_KEEPALIVE double pelloria_web_frames() {
+    return gWeb && gWeb->session ? double(gWeb->session->GetEngine().FrameCount()) : 0;
+}
+EMSCRIPTEN_KEEPALIVE double pelloria_web_presents() {
+    Renderer* r = Renderer::Current();
+    return r ? double(r->PresentCount()) : 0;
+}
+
 // The page was hidden (1) or shown again (0): the phone's pause, and the saves go out at once.
 EMSCRIPTEN_KEEPALIVE void pelloria_web_visibility(int hidden) {
     if (!gWeb || !gWeb->session) return;
-    Platform::NotifyApplicationPause(hidden != 0);
+    // A closing tab reports both "hidden" and "page hide": the game hears one pause.
+    if (gWeb->hidden != (hidden != 0)) {
+        gWeb->hidden = hidden != 0;
+        Platform::NotifyApplicationPause(gWeb->hidden);
+    }
+    // Going away, everything of the data folder goes out, the files that are no database too (the
+    // analytics queue, the scheduled notices the pause has just written).
+    if (hidden) SaveSync::Shared().NoteCommit();
     SaveSync::Shared().Pump();
     gWeb->wake = true;
 }

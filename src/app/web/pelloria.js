@@ -9,17 +9,70 @@ mergeInto(LibraryManager.library, {
     FS.mount(IDBFS, {}, '/data');
     FS.syncfs(true, function (err) {
       if (err) console.warn('pelloria: the saved games could not be read from this browser (' + err + ')');
+      // What IndexedDB holds now is what the folder holds.
+      else pelloriaWeb.stored = pelloriaSnapshot();
       _pelloria_web_start();
     });
   },
 
-  // One copy of /data to IndexedDB; the game coalesces them (src/engine/SaveSync.h).
-  pelloria_js_sync__deps: ['$FS'],
-  pelloria_js_sync: function () {
-    // A failed copy is retried by the game, which says so once it gives up.
-    FS.syncfs(false, function (err) {
-      _pelloria_web_synced(err ? 0 : 1);
+  // The files of /data with their change times, and when they were looked at.
+  $pelloriaSnapshot__deps: ['$FS', '$IDBFS'],
+  $pelloriaSnapshot: function () {
+    var out = {};
+    IDBFS.getLocalSet(FS.lookupPath('/data').node.mount, function (err, local) {
+      if (err) throw err;
+      var now = Date.now();
+      Object.keys(local.entries).forEach(function (path) {
+        out[path] = { t: local.entries[path].timestamp.getTime(), at: now };
+      });
     });
+    return out;
+  },
+
+  // One copy of /data to IndexedDB (the game coalesces them, src/engine/SaveSync.h). The changed
+  // files go into one transaction here and now, read in this very task: no look at what IndexedDB
+  // holds first, so the copy is on its way before a closing tab can stop it. The entries are the
+  // ones IDBFS writes, so the next start reads them back as usual.
+  pelloria_js_sync__deps: ['$FS', '$IDBFS', '$pelloriaSnapshot'],
+  pelloria_js_sync: function () {
+    var stored = pelloriaWeb.stored;
+    var done = function (ok) { _pelloria_web_synced(ok ? 1 : 0); };
+    if (!stored) {
+      // The saves could not be read at start: the full reconcile knows what IndexedDB holds.
+      var before = pelloriaSnapshot();
+      FS.syncfs(false, function (err) {
+        if (!err) pelloriaWeb.stored = before;
+        done(!err);
+      });
+      return;
+    }
+    try {
+      var mount = FS.lookupPath('/data').node.mount;
+      var db = IDBFS.dbs[mount.mountpoint];
+      if (!db) throw new Error('no IndexedDB connection');
+      var now = pelloriaSnapshot();
+      var tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      var store = tx.objectStore(IDBFS.DB_STORE_NAME);
+      Object.keys(now).forEach(function (path) {
+        var was = stored[path];
+        // A file written in the millisecond it was last copied may have changed since.
+        if (was && was.t === now[path].t && was.t < was.at - 1) return;
+        IDBFS.loadLocalEntry(path, function (err, entry) {
+          if (err) throw err;
+          store.put(entry, path);
+        });
+      });
+      Object.keys(stored).forEach(function (path) {
+        if (!(path in now)) store.delete(path);
+      });
+      tx.oncomplete = function () {
+        pelloriaWeb.stored = now;
+        done(true);
+      };
+      tx.onabort = function () { done(false); };
+    } catch (e) {
+      done(false);
+    }
   },
 
   pelloria_js_saves_idle: function () {
@@ -40,6 +93,7 @@ mergeInto(LibraryManager.library, {
   pelloria_js_failed: function (code) {
     console.error('pelloria: the game could not start (code ' + code + ')');
     pelloriaWeb.failedResolve(code);
+    pelloriaWeb.markFailed();
   },
 
   pelloria_js_reply: function (id, answer) {

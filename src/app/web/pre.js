@@ -14,6 +14,7 @@
 //                             env(safe-area-inset-*)); kept across resizes and rotations.
 //   pelloria.synced()         Promise, resolved once every save committed so far is in IndexedDB.
 //   pelloria.failed           Promise, resolved with an exit code if the game cannot start.
+//   pelloria.stats()          {frames, presents}: frames the game has run and frames it has drawn.
 var pelloriaWeb = (function () {
   var api = (typeof window !== 'undefined') ? (window.pelloria = window.pelloria || {}) : {};
   var state = {
@@ -26,6 +27,8 @@ var pelloriaWeb = (function () {
   };
   var startedResolve;
   state.startedPromise = new Promise(function (resolve) { startedResolve = resolve; });
+  // A game that cannot start still answers requests (with an error) instead of leaving them open.
+  state.markFailed = function () { startedResolve(); };
   state.markStarted = function () {
     state.started = true;
     if (state.insets) Module['_pelloria_web_set_safe_area'].apply(null, state.insets);
@@ -49,6 +52,10 @@ var pelloriaWeb = (function () {
   api.setSafeArea = function (top, right, bottom, left) {
     state.insets = [+top || 0, +right || 0, +bottom || 0, +left || 0];
     if (state.started) Module['_pelloria_web_set_safe_area'].apply(null, state.insets);
+  };
+  api.stats = function () {
+    if (!state.started) return { frames: 0, presents: 0 };
+    return { frames: Module['_pelloria_web_frames'](), presents: Module['_pelloria_web_presents']() };
   };
   api.synced = function () {
     if (!state.started || !Module['_pelloria_web_saves_pending']()) return Promise.resolve();
