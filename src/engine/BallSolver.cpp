@@ -56,6 +56,8 @@ void Geometry::Clear() {
     cellShapes_.clear();
     trigStart_.clear();
     trigShapes_.clear();
+    cellRect_.clear();
+    trigRect_.clear();
 }
 
 int Geometry::AddPolygon(const V2* pts, int n, int layer, bool trigger, int owner) {
@@ -196,6 +198,8 @@ void Geometry::Build(double cellSize) {
         trigStart_.assign(2, 0);
         cellShapes_.clear();
         trigShapes_.clear();
+        cellRect_.clear();
+        trigRect_.clear();
         return;
     }
     double x0 = shapes_[0].minX, y0 = shapes_[0].minY, x1 = shapes_[0].maxX, y1 = shapes_[0].maxY;
@@ -226,12 +230,22 @@ void Geometry::Build(double cellSize) {
         for (size_t c = 0; c < cells; ++c) start[c + 1] += start[c];
         list.assign(size_t(start[cells]), 0);
         std::vector<int> fill(start.begin(), start.end() - 1);
+        constexpr double kInf = std::numeric_limits<double>::infinity();
+        std::vector<Rect>& rects = trig ? trigRect_ : cellRect_;
+        rects.assign(cells, Rect{kInf, kInf, -kInf, -kInf});
         for (size_t si = 0; si < shapes_.size(); ++si) {
             const Shape& s = shapes_[si];
             if (s.trigger != trig) continue;
             for (int y = CellY(s.minY); y <= CellY(s.maxY); ++y)
-                for (int x = CellX(s.minX); x <= CellX(s.maxX); ++x)
-                    list[size_t(fill[size_t(y) * size_t(nx_) + size_t(x)]++)] = int(si);
+                for (int x = CellX(s.minX); x <= CellX(s.maxX); ++x) {
+                    const size_t cell = size_t(y) * size_t(nx_) + size_t(x);
+                    list[size_t(fill[cell]++)] = int(si);
+                    Rect& u = rects[cell];
+                    u.minX = std::min(u.minX, s.minX);
+                    u.minY = std::min(u.minY, s.minY);
+                    u.maxX = std::max(u.maxX, s.maxX);
+                    u.maxY = std::max(u.maxY, s.maxY);
+                }
         }
     }
 }
@@ -263,14 +277,20 @@ void Geometry::Gather(double x0, double y0, double x1, double y1, bool triggers)
         }
 }
 
-// True when no solid (or trigger) shape has a cell under the box: most steps of most balls.
 bool Geometry::Empty(double x0, double y0, double x1, double y1, bool triggers) const {
     if (shapes_.empty()) return true;
     const std::vector<int>& start = triggers ? trigStart_ : cellStart_;
+    const std::vector<Rect>& rects = triggers ? trigRect_ : cellRect_;
     const int cx0 = CellX(x0), cx1 = CellX(x1), cy0 = CellY(y0), cy1 = CellY(y1);
     for (int y = cy0; y <= cy1; ++y) {
         const size_t row = size_t(y) * size_t(nx_);
-        if (start[row + size_t(cx0)] != start[row + size_t(cx1) + 1]) return false;
+        if (start[row + size_t(cx0)] == start[row + size_t(cx1) + 1]) continue;
+        // The same test as the gathering's, on a box holding all of the cell's: no box of a shape
+        // meets this one when the cell's does not.
+        for (int x = cx0; x <= cx1; ++x) {
+            const Rect& u = rects[row + size_t(x)];
+            if (!(u.maxX < x0 || u.minX > x1 || u.maxY < y0 || u.minY > y1)) return false;
+        }
     }
     return true;
 }

@@ -103,8 +103,8 @@ public:
         }
     }
     bool HasTriggers() const { return triggers_ > 0; }
-    // True when no shape at all (solid or trigger) has a cell under the path p -> p + d grown by r:
-    // the ball flies straight on and touches nothing.
+    // True when no shape at all (solid or trigger) has its box near the path p -> p + d grown by
+    // r: the ball flies straight on and touches nothing.
     bool PathClear(V2 p, V2 d, double r) const {
         const double x0 = std::min(p.x, p.x + d.x) - r - kSkin, y0 = std::min(p.y, p.y + d.y) - r - kSkin;
         const double x1 = std::max(p.x, p.x + d.x) + r + kSkin, y1 = std::max(p.y, p.y + d.y) + r + kSkin;
@@ -122,6 +122,7 @@ private:
     void Gather(double x0, double y0, double x1, double y1, bool triggers) const;
     bool SweepShape(const Shape& s, uint32_t mask, V2 p, V2 d, double r, Hit& best) const;
     bool Welded(double gap, int nb, double r, uint32_t mask) const;
+    // True when no solid (or trigger) shape's box meets the box: most steps of most balls.
     bool Empty(double x0, double y0, double x1, double y1, bool triggers = false) const;
     void Weld();
     int CellX(double x) const;
@@ -139,6 +140,12 @@ private:
     std::vector<int> cellShapes_;
     std::vector<int> trigStart_;
     std::vector<int> trigShapes_;
+    // Per cell, the box around the boxes of its shapes (inside out when it has none): a path that
+    // misses it meets none of them, however big they are (the side walls run through many cells).
+    struct Rect {
+        double minX, minY, maxX, maxY;
+    };
+    std::vector<Rect> cellRect_, trigRect_;
     mutable std::vector<uint32_t> stamp_;
     mutable uint32_t query_ = 0;
     mutable std::vector<int> found_;
