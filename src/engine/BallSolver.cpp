@@ -57,7 +57,7 @@ void Geometry::Clear() {
     trigStart_.clear();
     trigShapes_.clear();
     cellRect_.clear();
-    trigRect_.clear();
+    allRect_.clear();
 }
 
 int Geometry::AddPolygon(const V2* pts, int n, int layer, bool trigger, int owner) {
@@ -199,7 +199,7 @@ void Geometry::Build(double cellSize) {
         cellShapes_.clear();
         trigShapes_.clear();
         cellRect_.clear();
-        trigRect_.clear();
+        allRect_.clear();
         return;
     }
     double x0 = shapes_[0].minX, y0 = shapes_[0].minY, x1 = shapes_[0].maxX, y1 = shapes_[0].maxY;
@@ -231,8 +231,16 @@ void Geometry::Build(double cellSize) {
         list.assign(size_t(start[cells]), 0);
         std::vector<int> fill(start.begin(), start.end() - 1);
         constexpr double kInf = std::numeric_limits<double>::infinity();
-        std::vector<Rect>& rects = trig ? trigRect_ : cellRect_;
-        rects.assign(cells, Rect{kInf, kInf, -kInf, -kInf});
+        if (!trig) {
+            cellRect_.assign(cells, Rect{kInf, kInf, -kInf, -kInf});
+            allRect_.assign(cells, Rect{kInf, kInf, -kInf, -kInf});
+        }
+        auto grow = [](Rect& u, const Shape& s) {
+            u.minX = std::min(u.minX, s.minX);
+            u.minY = std::min(u.minY, s.minY);
+            u.maxX = std::max(u.maxX, s.maxX);
+            u.maxY = std::max(u.maxY, s.maxY);
+        };
         for (size_t si = 0; si < shapes_.size(); ++si) {
             const Shape& s = shapes_[si];
             if (s.trigger != trig) continue;
@@ -240,11 +248,8 @@ void Geometry::Build(double cellSize) {
                 for (int x = CellX(s.minX); x <= CellX(s.maxX); ++x) {
                     const size_t cell = size_t(y) * size_t(nx_) + size_t(x);
                     list[size_t(fill[cell]++)] = int(si);
-                    Rect& u = rects[cell];
-                    u.minX = std::min(u.minX, s.minX);
-                    u.minY = std::min(u.minY, s.minY);
-                    u.maxX = std::max(u.maxX, s.maxX);
-                    u.maxY = std::max(u.maxY, s.maxY);
+                    if (!trig) grow(cellRect_[cell], s);
+                    grow(allRect_[cell], s);
                 }
         }
     }
@@ -277,19 +282,16 @@ void Geometry::Gather(double x0, double y0, double x1, double y1, bool triggers)
         }
 }
 
-bool Geometry::Empty(double x0, double y0, double x1, double y1, bool triggers) const {
+bool Geometry::Empty(const std::vector<Rect>& rects, double x0, double y0, double x1, double y1) const {
     if (shapes_.empty()) return true;
-    const std::vector<int>& start = triggers ? trigStart_ : cellStart_;
-    const std::vector<Rect>& rects = triggers ? trigRect_ : cellRect_;
     const int cx0 = CellX(x0), cx1 = CellX(x1), cy0 = CellY(y0), cy1 = CellY(y1);
     for (int y = cy0; y <= cy1; ++y) {
         const size_t row = size_t(y) * size_t(nx_);
-        if (start[row + size_t(cx0)] == start[row + size_t(cx1) + 1]) continue;
         // The same test as the gathering's, on a box holding all of the cell's: no box of a shape
-        // meets this one when the cell's does not.
+        // meets this one when the cell's does not. A cell without shapes has its box inside out.
         for (int x = cx0; x <= cx1; ++x) {
             const Rect& u = rects[row + size_t(x)];
-            if (!(u.maxX < x0 || u.minX > x1 || u.maxY < y0 || u.minY > y1)) return false;
+            if (u.minX <= u.maxX && !(u.maxX < x0 || u.minX > x1 || u.maxY < y0 || u.minY > y1)) return false;
         }
     }
     return true;
@@ -359,7 +361,7 @@ bool Geometry::SweepShape(const Shape& s, uint32_t mask, V2 p, V2 d, double r, H
 }
 
 bool Geometry::Sweep(V2 p, V2 d, double r, uint32_t mask, Hit& hit) const {
-    if (Empty(std::min(p.x, p.x + d.x) - r - kSkin, std::min(p.y, p.y + d.y) - r - kSkin,
+    if (Empty(cellRect_, std::min(p.x, p.x + d.x) - r - kSkin, std::min(p.y, p.y + d.y) - r - kSkin,
               std::max(p.x, p.x + d.x) + r + kSkin, std::max(p.y, p.y + d.y) + r + kSkin))
         return false;
     Gather(std::min(p.x, p.x + d.x) - r - kSkin, std::min(p.y, p.y + d.y) - r - kSkin,
