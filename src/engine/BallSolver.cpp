@@ -285,14 +285,22 @@ void Geometry::Gather(double x0, double y0, double x1, double y1, bool triggers)
 bool Geometry::Empty(const std::vector<Rect>& rects, double x0, double y0, double x1, double y1) const {
     if (shapes_.empty()) return true;
     const int cx0 = CellX(x0), cx1 = CellX(x1), cy0 = CellY(y0), cy1 = CellY(y1);
+    // The same test as the gathering's, on a box holding all of the cell's: no box of a shape meets
+    // this one when the cell's does not. A cell without shapes has its box inside out.
+    auto meets = [&](size_t cell) {
+        const Rect& u = rects[cell];
+        return (u.minX <= u.maxX) & !((u.maxX < x0) | (u.minX > x1) | (u.maxY < y0) | (u.minY > y1));
+    };
+    if (unsigned(cx1 - cx0) <= 1u && unsigned(cy1 - cy0) <= 1u) {
+        // A ball's step: one to four cells, all four looked at without branching (whether the step
+        // crosses a cell border is a coin toss); a cell counted twice changes nothing.
+        const size_t r0 = size_t(cy0) * size_t(nx_), r1 = size_t(cy1) * size_t(nx_);
+        return !(meets(r0 + size_t(cx0)) | meets(r0 + size_t(cx1)) | meets(r1 + size_t(cx0)) | meets(r1 + size_t(cx1)));
+    }
     for (int y = cy0; y <= cy1; ++y) {
         const size_t row = size_t(y) * size_t(nx_);
-        // The same test as the gathering's, on a box holding all of the cell's: no box of a shape
-        // meets this one when the cell's does not. A cell without shapes has its box inside out.
-        for (int x = cx0; x <= cx1; ++x) {
-            const Rect& u = rects[row + size_t(x)];
-            if (u.minX <= u.maxX && !(u.maxX < x0 || u.minX > x1 || u.maxY < y0 || u.minY > y1)) return false;
-        }
+        for (int x = cx0; x <= cx1; ++x)
+            if (meets(row + size_t(x))) return false;
     }
     return true;
 }
