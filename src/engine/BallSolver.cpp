@@ -369,9 +369,8 @@ bool Geometry::SweepShape(const Shape& s, uint32_t mask, V2 p, V2 d, double r, H
 }
 
 bool Geometry::Sweep(V2 p, V2 d, double r, uint32_t mask, Hit& hit) const {
-    if (Empty(cellRect_, std::min(p.x, p.x + d.x) - r - kSkin, std::min(p.y, p.y + d.y) - r - kSkin,
-              std::max(p.x, p.x + d.x) + r + kSkin, std::max(p.y, p.y + d.y) + r + kSkin))
-        return false;
+    // No quick look at the cells first: a ball gets here when its free-flight test found something
+    // near, and the gathering finds nothing where there is nothing.
     Gather(std::min(p.x, p.x + d.x) - r - kSkin, std::min(p.y, p.y + d.y) - r - kSkin,
            std::max(p.x, p.x + d.x) + r + kSkin, std::max(p.y, p.y + d.y) + r + kSkin, false);
     // A hit at exactly the end of the move still belongs to this step.
