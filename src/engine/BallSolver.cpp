@@ -4,6 +4,9 @@
 #include <limits>
 #include <map>
 #include <tuple>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace engine::balls {
 
@@ -287,10 +290,21 @@ bool Geometry::Empty(const std::vector<Rect>& rects, double x0, double y0, doubl
     const int cx0 = CellX(x0), cx1 = CellX(x1), cy0 = CellY(y0), cy1 = CellY(y1);
     // The same test as the gathering's, on a box holding all of the cell's: no box of a shape meets
     // this one when the cell's does not. A cell without shapes has its box inside out.
+#ifdef __SSE2__
+    // Both axes at once: the same comparisons, so the same answers, NaN included.
+    const __m128d q0 = _mm_set_pd(y0, x0), q1 = _mm_set_pd(y1, x1);
+    auto meets = [&](size_t cell) {
+        const Rect& u = rects[cell];
+        const __m128d lo = _mm_loadu_pd(&u.minX), hi = _mm_loadu_pd(&u.maxX);
+        const int apart = _mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(hi, q0), _mm_cmplt_pd(q1, lo)));
+        return (u.minX <= u.maxX) & (apart == 0);
+    };
+#else
     auto meets = [&](size_t cell) {
         const Rect& u = rects[cell];
         return (u.minX <= u.maxX) & !((u.maxX < x0) | (u.minX > x1) | (u.maxY < y0) | (u.minY > y1));
     };
+#endif
     if (unsigned(cx1 - cx0) <= 1u && unsigned(cy1 - cy0) <= 1u) {
         // A ball's step: one to four cells, all four looked at without branching (whether the step
         // crosses a cell border is a coin toss); a cell counted twice changes nothing.
