@@ -287,7 +287,21 @@ void Geometry::Gather(double x0, double y0, double x1, double y1, bool triggers)
 
 bool Geometry::Empty(const std::vector<Rect>& rects, double x0, double y0, double x1, double y1) const {
     if (shapes_.empty()) return true;
+#ifdef __SSE2__
+    // CellX and CellY on both corners, two lanes at a time: the same sums, the same clamps (the
+    // max gives its second operand, 0, for NaN).
+    const __m128d origin = _mm_set_pd(originY_, originX_), inv = _mm_set1_pd(invCell_);
+    const __m128d last = _mm_set_pd(double(ny_ - 1), double(nx_ - 1)), zero = _mm_setzero_pd();
+    auto cells = [&](double x, double y) {
+        __m128d c = _mm_mul_pd(_mm_sub_pd(_mm_set_pd(y, x), origin), inv);
+        return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(c, zero), last));
+    };
+    const __m128i c0 = cells(x0, y0), c1 = cells(x1, y1);
+    const int cx0 = _mm_cvtsi128_si32(c0), cy0 = _mm_cvtsi128_si32(_mm_shuffle_epi32(c0, 1));
+    const int cx1 = _mm_cvtsi128_si32(c1), cy1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(c1, 1));
+#else
     const int cx0 = CellX(x0), cx1 = CellX(x1), cy0 = CellY(y0), cy1 = CellY(y1);
+#endif
     // The same test as the gathering's, on a box holding all of the cell's: no box of a shape meets
     // this one when the cell's does not. A cell without shapes has its box inside out.
 #ifdef __SSE2__
