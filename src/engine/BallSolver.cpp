@@ -59,7 +59,6 @@ void Geometry::Clear() {
     cellShapes_.clear();
     trigStart_.clear();
     trigShapes_.clear();
-    cellRect_.clear();
     allRect_.clear();
 }
 
@@ -201,7 +200,6 @@ void Geometry::Build(double cellSize) {
         trigStart_.assign(2, 0);
         cellShapes_.clear();
         trigShapes_.clear();
-        cellRect_.clear();
         allRect_.clear();
         return;
     }
@@ -234,16 +232,7 @@ void Geometry::Build(double cellSize) {
         list.assign(size_t(start[cells]), 0);
         std::vector<int> fill(start.begin(), start.end() - 1);
         constexpr double kInf = std::numeric_limits<double>::infinity();
-        if (!trig) {
-            cellRect_.assign(cells, Rect{kInf, kInf, -kInf, -kInf});
-            allRect_.assign(cells, Rect{kInf, kInf, -kInf, -kInf});
-        }
-        auto grow = [](Rect& u, const Shape& s) {
-            u.minX = std::min(u.minX, s.minX);
-            u.minY = std::min(u.minY, s.minY);
-            u.maxX = std::max(u.maxX, s.maxX);
-            u.maxY = std::max(u.maxY, s.maxY);
-        };
+        if (!trig) allRect_.assign(cells, Rect{kInf, kInf, -kInf, -kInf});
         for (size_t si = 0; si < shapes_.size(); ++si) {
             const Shape& s = shapes_[si];
             if (s.trigger != trig) continue;
@@ -251,8 +240,11 @@ void Geometry::Build(double cellSize) {
                 for (int x = CellX(s.minX); x <= CellX(s.maxX); ++x) {
                     const size_t cell = size_t(y) * size_t(nx_) + size_t(x);
                     list[size_t(fill[cell]++)] = int(si);
-                    if (!trig) grow(cellRect_[cell], s);
-                    grow(allRect_[cell], s);
+                    Rect& u = allRect_[cell];
+                    u.minX = std::min(u.minX, s.minX);
+                    u.minY = std::min(u.minY, s.minY);
+                    u.maxX = std::max(u.maxX, s.maxX);
+                    u.maxY = std::max(u.maxY, s.maxY);
                 }
         }
     }

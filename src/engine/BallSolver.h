@@ -141,13 +141,13 @@ private:
     std::vector<int> cellShapes_;
     std::vector<int> trigStart_;
     std::vector<int> trigShapes_;
-    // Per cell, the box around the boxes of its solid shapes, and around those of all its shapes
-    // (inside out when there are none): a path that misses it meets none of them, however big they
-    // are (the side walls run through many cells).
+    // Per cell, the box around the boxes of all its shapes, solid and trigger (inside out when
+    // there are none): a path that misses it meets none of them, however big they are (the side
+    // walls run through many cells).
     struct Rect {
         double minX, minY, maxX, maxY;
     };
-    std::vector<Rect> cellRect_, allRect_;
+    std::vector<Rect> allRect_;
     mutable std::vector<uint32_t> stamp_;
     mutable uint32_t query_ = 0;
     mutable std::vector<int> found_;
