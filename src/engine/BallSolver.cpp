@@ -4,6 +4,9 @@
 #include <limits>
 #include <map>
 #include <tuple>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace engine::balls {
 
@@ -56,6 +59,7 @@ void Geometry::Clear() {
     cellShapes_.clear();
     trigStart_.clear();
     trigShapes_.clear();
+    allRect_.clear();
 }
 
 int Geometry::AddPolygon(const V2* pts, int n, int layer, bool trigger, int owner) {
@@ -196,6 +200,7 @@ void Geometry::Build(double cellSize) {
         trigStart_.assign(2, 0);
         cellShapes_.clear();
         trigShapes_.clear();
+        allRect_.clear();
         return;
     }
     double x0 = shapes_[0].minX, y0 = shapes_[0].minY, x1 = shapes_[0].maxX, y1 = shapes_[0].maxY;
@@ -226,12 +231,21 @@ void Geometry::Build(double cellSize) {
         for (size_t c = 0; c < cells; ++c) start[c + 1] += start[c];
         list.assign(size_t(start[cells]), 0);
         std::vector<int> fill(start.begin(), start.end() - 1);
+        constexpr double kInf = std::numeric_limits<double>::infinity();
+        if (!trig) allRect_.assign(cells, Rect{kInf, kInf, -kInf, -kInf});
         for (size_t si = 0; si < shapes_.size(); ++si) {
             const Shape& s = shapes_[si];
             if (s.trigger != trig) continue;
             for (int y = CellY(s.minY); y <= CellY(s.maxY); ++y)
-                for (int x = CellX(s.minX); x <= CellX(s.maxX); ++x)
-                    list[size_t(fill[size_t(y) * size_t(nx_) + size_t(x)]++)] = int(si);
+                for (int x = CellX(s.minX); x <= CellX(s.maxX); ++x) {
+                    const size_t cell = size_t(y) * size_t(nx_) + size_t(x);
+                    list[size_t(fill[cell]++)] = int(si);
+                    Rect& u = allRect_[cell];
+                    u.minX = std::min(u.minX, s.minX);
+                    u.minY = std::min(u.minY, s.minY);
+                    u.maxX = std::max(u.maxX, s.maxX);
+                    u.maxY = std::max(u.maxY, s.maxY);
+                }
         }
     }
 }
@@ -263,14 +277,50 @@ void Geometry::Gather(double x0, double y0, double x1, double y1, bool triggers)
         }
 }
 
-// True when no solid (or trigger) shape has a cell under the box: most steps of most balls.
-bool Geometry::Empty(double x0, double y0, double x1, double y1, bool triggers) const {
+bool Geometry::Empty(const std::vector<Rect>& rects, double x0, double y0, double x1, double y1) const {
     if (shapes_.empty()) return true;
-    const std::vector<int>& start = triggers ? trigStart_ : cellStart_;
+#ifdef __SSE2__
+    // CellX and CellY on both corners, two lanes at a time: the same sums, the same clamps (the
+    // max gives its second operand, 0, for NaN).
+    const __m128d origin = _mm_set_pd(originY_, originX_), inv = _mm_set1_pd(invCell_);
+    const __m128d last = _mm_set_pd(double(ny_ - 1), double(nx_ - 1)), zero = _mm_setzero_pd();
+    auto cells = [&](double x, double y) {
+        __m128d c = _mm_mul_pd(_mm_sub_pd(_mm_set_pd(y, x), origin), inv);
+        return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(c, zero), last));
+    };
+    const __m128i c0 = cells(x0, y0), c1 = cells(x1, y1);
+    const int cx0 = _mm_cvtsi128_si32(c0), cy0 = _mm_cvtsi128_si32(_mm_shuffle_epi32(c0, 1));
+    const int cx1 = _mm_cvtsi128_si32(c1), cy1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(c1, 1));
+#else
     const int cx0 = CellX(x0), cx1 = CellX(x1), cy0 = CellY(y0), cy1 = CellY(y1);
+#endif
+    // The same test as the gathering's, on a box holding all of the cell's: no box of a shape meets
+    // this one when the cell's does not. A cell without shapes has its box inside out.
+#ifdef __SSE2__
+    // Both axes at once: the same comparisons, so the same answers, NaN included.
+    const __m128d q0 = _mm_set_pd(y0, x0), q1 = _mm_set_pd(y1, x1);
+    auto meets = [&](size_t cell) {
+        const Rect& u = rects[cell];
+        const __m128d lo = _mm_loadu_pd(&u.minX), hi = _mm_loadu_pd(&u.maxX);
+        const int apart = _mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(hi, q0), _mm_cmplt_pd(q1, lo)));
+        return (u.minX <= u.maxX) & (apart == 0);
+    };
+#else
+    auto meets = [&](size_t cell) {
+        const Rect& u = rects[cell];
+        return (u.minX <= u.maxX) & !((u.maxX < x0) | (u.minX > x1) | (u.maxY < y0) | (u.minY > y1));
+    };
+#endif
+    if (unsigned(cx1 - cx0) <= 1u && unsigned(cy1 - cy0) <= 1u) {
+        // A ball's step: one to four cells, all four looked at without branching (whether the step
+        // crosses a cell border is a coin toss); a cell counted twice changes nothing.
+        const size_t r0 = size_t(cy0) * size_t(nx_), r1 = size_t(cy1) * size_t(nx_);
+        return !(meets(r0 + size_t(cx0)) | meets(r0 + size_t(cx1)) | meets(r1 + size_t(cx0)) | meets(r1 + size_t(cx1)));
+    }
     for (int y = cy0; y <= cy1; ++y) {
         const size_t row = size_t(y) * size_t(nx_);
-        if (start[row + size_t(cx0)] != start[row + size_t(cx1) + 1]) return false;
+        for (int x = cx0; x <= cx1; ++x)
+            if (meets(row + size_t(x))) return false;
     }
     return true;
 }
@@ -339,9 +389,8 @@ bool Geometry::SweepShape(const Shape& s, uint32_t mask, V2 p, V2 d, double r, H
 }
 
 bool Geometry::Sweep(V2 p, V2 d, double r, uint32_t mask, Hit& hit) const {
-    if (Empty(std::min(p.x, p.x + d.x) - r - kSkin, std::min(p.y, p.y + d.y) - r - kSkin,
-              std::max(p.x, p.x + d.x) + r + kSkin, std::max(p.y, p.y + d.y) + r + kSkin))
-        return false;
+    // No quick look at the cells first: a ball gets here when its free-flight test found something
+    // near, and the gathering finds nothing where there is nothing.
     Gather(std::min(p.x, p.x + d.x) - r - kSkin, std::min(p.y, p.y + d.y) - r - kSkin,
            std::max(p.x, p.x + d.x) + r + kSkin, std::max(p.y, p.y + d.y) + r + kSkin, false);
     // A hit at exactly the end of the move still belongs to this step.

@@ -103,12 +103,12 @@ public:
         }
     }
     bool HasTriggers() const { return triggers_ > 0; }
-    // True when no shape at all (solid or trigger) has a cell under the path p -> p + d grown by r:
-    // the ball flies straight on and touches nothing.
+    // True when no shape at all (solid or trigger) has its box near the path p -> p + d grown by
+    // r: the ball flies straight on and touches nothing.
     bool PathClear(V2 p, V2 d, double r) const {
         const double x0 = std::min(p.x, p.x + d.x) - r - kSkin, y0 = std::min(p.y, p.y + d.y) - r - kSkin;
         const double x1 = std::max(p.x, p.x + d.x) + r + kSkin, y1 = std::max(p.y, p.y + d.y) + r + kSkin;
-        return Empty(x0, y0, x1, y1) && (triggers_ == 0 || Empty(x0, y0, x1, y1, true));
+        return Empty(allRect_, x0, y0, x1, y1);
     }
 
     // Distance between a shape (not grown) and the segment a-b; 0 when they cross.
@@ -122,7 +122,9 @@ private:
     void Gather(double x0, double y0, double x1, double y1, bool triggers) const;
     bool SweepShape(const Shape& s, uint32_t mask, V2 p, V2 d, double r, Hit& best) const;
     bool Welded(double gap, int nb, double r, uint32_t mask) const;
-    bool Empty(double x0, double y0, double x1, double y1, bool triggers = false) const;
+    // True when no box of `rects` under the box meets it: most steps of most balls.
+    struct Rect;
+    bool Empty(const std::vector<Rect>& rects, double x0, double y0, double x1, double y1) const;
     void Weld();
     int CellX(double x) const;
     int CellY(double y) const;
@@ -139,6 +141,13 @@ private:
     std::vector<int> cellShapes_;
     std::vector<int> trigStart_;
     std::vector<int> trigShapes_;
+    // Per cell, the box around the boxes of all its shapes, solid and trigger (inside out when
+    // there are none): a path that misses it meets none of them, however big they are (the side
+    // walls run through many cells).
+    struct Rect {
+        double minX, minY, maxX, maxY;
+    };
+    std::vector<Rect> allRect_;
     mutable std::vector<uint32_t> stamp_;
     mutable uint32_t query_ = 0;
     mutable std::vector<int> found_;

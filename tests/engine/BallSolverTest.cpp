@@ -325,3 +325,48 @@ TEST(BallSolver, PushOutLeavesByTheShortestWay) {
     V2 outside{100, 100};
     EXPECT_FALSE(g.PushOut(outside, kR, kAll, n, shape));
 }
+
+// The free-flight shortcut: a step it calls clear meets no solid shape and no trigger, and a ball
+// beside a wall (in the wall's cells, not near the wall) still flies free.
+TEST(BallSolver, ClearPathsMeetNothing) {
+    uint32_t seed = 99;
+    int clear = 0, blocked = 0;
+    for (int board = 0; board < 10; ++board) {
+        Geometry g;
+        int owner = 0;
+        AddWalls(g, owner);
+        for (int row = 0; row < 8; ++row)
+            for (int col = 0; col < 9; ++col) {
+                const uint32_t k = Next(seed) % 100;
+                if (k < 40) AddBrick(g, Piece(Next(seed) % 5), CellCenter(row, col), owner++);
+                else if (k < 50) g.AddCircle(CellCenter(row, col), 20, 10, true, owner++);
+            }
+        g.Build();
+        for (int i = 0; i < 4000; ++i) {
+            V2 p{kLeft + double(Next(seed) % 10000) / 10000 * (kRight - kLeft),
+                 kBottom + double(Next(seed) % 10000) / 10000 * (kTop - kBottom)};
+            const double a = double(Next(seed) % 36000) / 100 * M_PI / 180;
+            const double len = double(Next(seed) % 6000) / 100;
+            const V2 d{len * std::cos(a), len * std::sin(a)};
+            if (!g.PathClear(p, d, kR)) {
+                ++blocked;
+                continue;
+            }
+            ++clear;
+            Hit hit;
+            ASSERT_FALSE(g.Sweep(p, d, kR, kAll, hit)) << p.x << "," << p.y;
+            int triggers = 0;
+            g.ForTriggersTouching(p, p + d, kR, kAll, [&](int) { ++triggers; });
+            ASSERT_EQ(triggers, 0) << p.x << "," << p.y;
+        }
+    }
+    EXPECT_GT(clear, 1000);
+    EXPECT_GT(blocked, 1000);
+
+    Geometry walls;
+    int owner = 0;
+    AddWalls(walls, owner);
+    walls.Build();
+    EXPECT_TRUE(walls.PathClear({kLeft + 40, 0}, {0, 20}, kR));
+    EXPECT_FALSE(walls.PathClear({kLeft + kR + 0.5, 0}, {-1, 20}, kR));
+}
