@@ -94,23 +94,8 @@ int HttpClient::Poll() {
         std::lock_guard lock(mutex_);
         done.swap(finished_);
     }
-    int ran = 0;
-    for (auto& call : done) {
-        if (call->Cancelled() || call->delivered_ || !call->callback_) continue;
-        call->delivered_ = true;
-        // Moved out first: the callback may drop the last reference to the call.
-        auto callback = std::move(call->callback_);
-        callback(call->Response());
-        ++ran;
-    }
-    return ran;
+    return Deliver(done);
 }
-
-void HttpClient::Attach(Engine& engine) {
-    engine.AddHook(FramePhase::Input, [this] { Poll(); });
-}
-
-size_t HttpClient::InFlight() const { return inFlight_.load(); }
 
 void HttpClient::Finish(const HttpCallPtr& call, HttpResponse response) {
     call->response_ = std::move(response);

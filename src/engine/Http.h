@@ -103,6 +103,8 @@ public:
 
 private:
     void Run();
+    // Runs the callbacks of finished calls that are neither cancelled nor delivered yet.
+    static int Deliver(const std::vector<HttpCallPtr>& done);
 
     std::unique_ptr<Worker> worker_;
     mutable std::mutex mutex_;

@@ -1,6 +1,8 @@
 // The parts of the HTTP client that do not depend on the transport (Http.cpp on the desktop,
 // HttpWeb.cpp in the browser).
 #include "engine/Http.h"
+
+#include "engine/Engine.h"
 #include "engine/HttpRules.h"
 
 #include <cctype>
@@ -75,6 +77,25 @@ HttpCallPtr HttpClient::Post(std::string url, std::string body, std::string cont
     if (!contentType.empty()) r.headers.push_back("Content-Type: " + contentType);
     return Send(std::move(r), std::move(onDone));
 }
+
+int HttpClient::Deliver(const std::vector<HttpCallPtr>& done) {
+    int ran = 0;
+    for (const auto& call : done) {
+        if (call->Cancelled() || call->delivered_ || !call->callback_) continue;
+        call->delivered_ = true;
+        // Moved out first: the callback may drop the last reference to the call.
+        auto callback = std::move(call->callback_);
+        callback(call->Response());
+        ++ran;
+    }
+    return ran;
+}
+
+void HttpClient::Attach(Engine& engine) {
+    engine.AddHook(FramePhase::Input, [this] { Poll(); });
+}
+
+size_t HttpClient::InFlight() const { return inFlight_.load(); }
 
 std::string HttpClient::LoggableUrl(const std::string& url) {
     std::string out = url;
