@@ -26,22 +26,7 @@ done
 if [ "$PORT" -lt 1 ] || [ "$PORT" -gt 65535 ]; then echo "web.sh: port $PORT is out of range" >&2; exit 2; fi
 
 # --- packages -----------------------------------------------------------------------------------
-PKGS=(emscripten nodejs cmake ninja-build python3 nlohmann-json3-dev fonts-comfortaa fonts-dejavu-core)
-missing=()
-for p in "${PKGS[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  for i in $(seq 1 30); do
-    $SUDO apt-get update -qq &&
-      DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" && break
-    [ "$i" -eq 30 ] && { echo "web.sh: could not install ${missing[*]}" >&2; exit 1; }
-    echo "web.sh: apt is busy, retrying in 10 s" >&2
-    sleep 10
-  done
-fi
+bash "$ROOT/scripts/deps.sh" emscripten nodejs cmake ninja-build python3 nlohmann-json3-dev fonts-comfortaa fonts-dejavu-core
 export NODE_PATH=/usr/share/nodejs  # emcc's optimiser finds acorn there
 
 # --- libraries, then the game ----------------------------------------------------------------------

@@ -70,11 +70,6 @@ HttpClient::~HttpClient() {
     if (worker_->multi) curl_multi_cleanup(worker_->multi);
 }
 
-HttpClient& HttpClient::Shared() {
-    static HttpClient client;
-    return client;
-}
-
 HttpCallPtr HttpClient::Send(HttpRequest request, std::function<void(const HttpResponse&)> onDone) {
     auto call = std::make_shared<HttpCall>();
     call->request_ = std::move(request);

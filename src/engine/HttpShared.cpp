@@ -78,6 +78,11 @@ HttpCallPtr HttpClient::Post(std::string url, std::string body, std::string cont
     return Send(std::move(r), std::move(onDone));
 }
 
+HttpClient& HttpClient::Shared() {
+    static HttpClient client;
+    return client;
+}
+
 int HttpClient::Deliver(const std::vector<HttpCallPtr>& done) {
     int ran = 0;
     for (const auto& call : done) {

@@ -160,11 +160,6 @@ HttpClient::~HttpClient() {
     }
 }
 
-HttpClient& HttpClient::Shared() {
-    static HttpClient client;
-    return client;
-}
-
 HttpCallPtr HttpClient::Send(HttpRequest request, std::function<void(const HttpResponse&)> onDone) {
     auto call = std::make_shared<HttpCall>();
     call->request_ = std::move(request);
