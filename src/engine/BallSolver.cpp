@@ -252,6 +252,8 @@ void Geometry::Build(double cellSize) {
 
 void Geometry::Gather(double x0, double y0, double x1, double y1, bool triggers) const {
     found_.clear();
+    aroundX0_ = aroundY0_ = 1;
+    aroundX1_ = aroundY1_ = 0;
     if (shapes_.empty()) return;
     if (++query_ == 0) {
         std::fill(stamp_.begin(), stamp_.end(), 0);
@@ -391,8 +393,32 @@ bool Geometry::SweepShape(const Shape& s, uint32_t mask, V2 p, V2 d, double r, H
 bool Geometry::Sweep(V2 p, V2 d, double r, uint32_t mask, Hit& hit) const {
     // No quick look at the cells first: a ball gets here when its free-flight test found something
     // near, and the gathering finds nothing where there is nothing.
-    Gather(std::min(p.x, p.x + d.x) - r - kSkin, std::min(p.y, p.y + d.y) - r - kSkin,
-           std::max(p.x, p.x + d.x) + r + kSkin, std::max(p.y, p.y + d.y) + r + kSkin, false);
+    const double x0 = std::min(p.x, p.x + d.x) - r - kSkin, y0 = std::min(p.y, p.y + d.y) - r - kSkin;
+    const double x1 = std::max(p.x, p.x + d.x) + r + kSkin, y1 = std::max(p.y, p.y + d.y) + r + kSkin;
+    Gather(x0, y0, x1, y1, false);
+    return SweepFound(x0, y0, x1, y1, p, d, r, mask, hit, false);
+}
+
+void Geometry::GatherAround(V2 p, double reach) const {
+    Gather(p.x - reach, p.y - reach, p.x + reach, p.y + reach, false);
+    aroundX0_ = p.x - reach;
+    aroundY0_ = p.y - reach;
+    aroundX1_ = p.x + reach;
+    aroundY1_ = p.y + reach;
+}
+
+bool Geometry::SweepGathered(V2 p, V2 d, double r, uint32_t mask, Hit& hit) const {
+    const double x0 = std::min(p.x, p.x + d.x) - r - kSkin, y0 = std::min(p.y, p.y + d.y) - r - kSkin;
+    const double x1 = std::max(p.x, p.x + d.x) + r + kSkin, y1 = std::max(p.y, p.y + d.y) + r + kSkin;
+    // Every shape whose box meets the move's box is among those gathered for a box holding it;
+    // the same box test then leaves exactly the shapes a fresh gathering would find.
+    if (x0 >= aroundX0_ && y0 >= aroundY0_ && x1 <= aroundX1_ && y1 <= aroundY1_)
+        return SweepFound(x0, y0, x1, y1, p, d, r, mask, hit, true);
+    return Sweep(p, d, r, mask, hit);
+}
+
+bool Geometry::SweepFound(double x0, double y0, double x1, double y1, V2 p, V2 d, double r, uint32_t mask,
+                          Hit& hit, bool filter) const {
     // A hit at exactly the end of the move still belongs to this step.
     Hit best;
     best.s = std::nextafter(1.0, 2.0);
@@ -401,6 +427,10 @@ bool Geometry::Sweep(V2 p, V2 d, double r, uint32_t mask, Hit& hit) const {
     for (int si : found_) {
         const Shape& s = shapes_[size_t(si)];
         if (!((mask >> s.layer) & 1u)) continue;
+        if (filter) {
+            const Box& b = boxes_[size_t(si)];
+            if (b.maxX < x0 || b.minX > x1 || b.maxY < y0 || b.minY > y1) continue;
+        }
         if (SweepShape(s, mask, p, d, r, best)) {
             best.shape = si;
             any = true;
@@ -507,10 +537,14 @@ int Advance(const Geometry& g, V2& p, V2& v, double r, uint32_t mask, double dt,
     int bounces = 0;
     double left = dt;
     if (path) path->push_back(p);
+    // Bounces keep the speed and add a skin each, so the whole step stays in this box; a move that
+    // would leave it (it cannot) gathers afresh.
+    const double speed = std::sqrt(Dot(v, v));
+    g.GatherAround(p, speed * dt * (1 + 1e-9) + r + kSkin * (kMaxBouncesPerStep + 2) + 1e-6);
     while (left > 0) {
         V2 d = v * left;
         Hit hit;
-        if (!g.Sweep(p, d, r, mask, hit)) {
+        if (!g.SweepGathered(p, d, r, mask, hit)) {
             p = p + d;
             break;
         }

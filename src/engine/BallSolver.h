@@ -86,6 +86,10 @@ public:
     // First entry of the point p moving by d into a solid shape (grown by r) whose layer is in
     // `mask`. False when the whole move is free.
     bool Sweep(V2 p, V2 d, double r, uint32_t mask, Hit& hit) const;
+    // The same, looking first among the shapes gathered for a box around p (GatherAround) when
+    // the move's box lies inside it: a ball's bounces within one step gather once.
+    bool SweepGathered(V2 p, V2 d, double r, uint32_t mask, Hit& hit) const;
+    void GatherAround(V2 p, double reach) const;
     // Moves a point that starts inside solid shapes out along the shortest way; the surface normal
     // of the last push in n. False when it was outside.
     bool PushOut(V2& p, double r, uint32_t mask, V2& n, int& shape) const;
@@ -121,6 +125,8 @@ private:
     // ascending shape order.
     void Gather(double x0, double y0, double x1, double y1, bool triggers) const;
     bool SweepShape(const Shape& s, uint32_t mask, V2 p, V2 d, double r, Hit& best) const;
+    bool SweepFound(double x0, double y0, double x1, double y1, V2 p, V2 d, double r, uint32_t mask, Hit& hit,
+                    bool filter) const;
     bool Welded(double gap, int nb, double r, uint32_t mask) const;
     // True when no box of `rects` under the box meets it: most steps of most balls.
     struct Rect;
@@ -151,6 +157,8 @@ private:
     mutable std::vector<uint32_t> stamp_;
     mutable uint32_t query_ = 0;
     mutable std::vector<int> found_;
+    // The box found_ was gathered for by GatherAround (inside out when another query took it).
+    mutable double aroundX0_ = 1, aroundY0_ = 1, aroundX1_ = 0, aroundY1_ = 0;
 };
 
 // Advances one ball by dt seconds: position p and velocity v (canvas units per second), radius r.

@@ -512,9 +512,19 @@ void PhysicsWorld::DeliverCallbacks() {
 
 
 void PhysicsWorld::Deliver(const Event& e) {
+    if (e.kind == Event::Kind::Bounce) {
+        Deliver(e, Event::Kind::CollisionEnter, false);
+        Deliver(e, Event::Kind::CollisionExit, true);
+        return;
+    }
+    Deliver(e, e.kind, false);
+}
+
+// `bare`: the event's contact data is not part of this message (an exit that came with its enter).
+void PhysicsWorld::Deliver(const Event& e, Event::Kind kind, bool bare) {
     Collider2D* a = e.a.get();
     Collider2D* b = e.b.get();
-    bool enter = e.kind == Event::Kind::CollisionEnter || e.kind == Event::Kind::TriggerEnter;
+    bool enter = kind == Event::Kind::CollisionEnter || kind == Event::Kind::TriggerEnter;
     uint64_t keyAB = (uint64_t(e.genA) << 32) | e.genB;
     uint64_t keyBA = (uint64_t(e.genB) << 32) | e.genA;
     if (!enter) {
@@ -522,9 +532,9 @@ void PhysicsWorld::Deliver(const Event& e) {
         bool aEntered = entered_.erase(keyAB) > 0;
         bool bEntered = entered_.erase(keyBA) > 0;
         if (!a || !b) return;
-        if (aEntered && a->IsCurrent(e.genA)) DeliverSide(e, true);
+        if (aEntered && a->IsCurrent(e.genA)) DeliverSide(e, kind, bare, true);
         if (bEntered && e.a.get() && e.b.get() && b->IsCurrent(e.genB))
-            DeliverSide(e, false);
+            DeliverSide(e, kind, bare, false);
         return;
     }
     // Enters of colliders switched off or rebuilt since the step are dropped.
@@ -533,15 +543,15 @@ void PhysicsWorld::Deliver(const Event& e) {
         !b->IsCurrent(e.genB))
         return;
     entered_.insert(keyAB);
-    DeliverSide(e, true);
+    DeliverSide(e, kind, bare, true);
     // The first side's handlers may have switched the second off.
     if (e.a.get() && (b = e.b.get()) && b->IsCurrent(e.genB)) {
         entered_.insert(keyBA);
-        DeliverSide(e, false);
+        DeliverSide(e, kind, bare, false);
     }
 }
 
-void PhysicsWorld::DeliverSide(const Event& e, bool sideA) {
+void PhysicsWorld::DeliverSide(const Event& e, Event::Kind kind, bool bare, bool sideA) {
     Collider2D* self = sideA ? e.a.get() : e.b.get();
     Collider2D* other = sideA ? e.b.get() : e.a.get();
     if (!self || !other) return;
@@ -555,7 +565,7 @@ void PhysicsWorld::DeliverSide(const Event& e, bool sideA) {
     if (rb && rb->node() && rb->node() != node)
         for (auto& c : rb->node()->Components()) receivers.emplace_back(c.get());
 
-    switch (e.kind) {
+    switch (kind) {
         case Event::Kind::TriggerEnter:
             for (auto& r : receivers)
                 if (Component* c = r.get(); c && !c->node()->Destroying()) c->OnTriggerEnter2D(other);
@@ -571,12 +581,18 @@ void PhysicsWorld::DeliverSide(const Event& e, bool sideA) {
     col.node = other->node();
     col.rigidbody = other->attached_;
     col.ownCollider = self;
-    col.pointCount = e.pointCount;
-    col.points = e.points;
-    // The manifold normal points from a to b; each side is told the direction away from the other.
-    col.normal = sideA ? -e.normal : e.normal;
-    col.relativeVelocity = sideA ? e.velA - e.velB : e.velB - e.velA;
-    bool isEnter = e.kind == Event::Kind::CollisionEnter;
+    if (!bare) {
+        col.pointCount = e.pointCount;
+        col.points = e.points;
+        // The manifold normal points from a to b; each side is told the direction away from the other.
+        col.normal = sideA ? -e.normal : e.normal;
+        col.relativeVelocity = sideA ? e.velA - e.velB : e.velB - e.velA;
+    } else {
+        // As an exit of its own would tell it: all zero, the normal turned for side a.
+        col.normal = sideA ? -Vec2{} : Vec2{};
+        col.relativeVelocity = Vec2{} - Vec2{};
+    }
+    bool isEnter = kind == Event::Kind::CollisionEnter;
     for (auto& r : receivers) {
         Component* c = r.get();
         if (!c || c->node()->Destroying()) continue;
@@ -1185,8 +1201,8 @@ void PhysicsWorld::StepBalls(float dt) {
             const double w = rb->solverW_;
             const balls::V2 arm = k.normal * (-r / scale);  // centre to contact point
             e.velA = {float(k.velocity.x / scale - w * arm.y), float(k.velocity.y / scale + w * arm.x)};
+            e.kind = Event::Kind::Bounce;
             queue_.push_back(std::move(e));
-            QueueTouchExit(c, ownGen, other, other->gen_, false);
         };
         for (size_t k = 0; k < pushed; ++k) collide(contacts_[k]);
         touched_.clear();

@@ -155,7 +155,9 @@ private:
     class Filter;
 
     struct Event {
-        enum class Kind : uint8_t { CollisionEnter, CollisionExit, TriggerEnter, TriggerExit };
+        // A bounce is a collision's enter and, right after it, its exit (with no contact data), as
+        // the ball solver's contacts last no longer than the step: one event instead of two.
+        enum class Kind : uint8_t { CollisionEnter, CollisionExit, TriggerEnter, TriggerExit, Bounce };
         Kind kind;
         Ref<Collider2D> a, b;
         uint32_t genA = 0, genB = 0;
@@ -204,7 +206,8 @@ private:
     void Unregister(Collider2D* c);
     void Sync();
     void Deliver(const Event& e);
-    void DeliverSide(const Event& e, bool sideA);
+    void Deliver(const Event& e, Event::Kind kind, bool bare);
+    void DeliverSide(const Event& e, Event::Kind kind, bool bare, bool sideA);
     bool WorldUsable(const char* what) const;
 
     std::unique_ptr<b2World> world_;
