@@ -191,8 +191,6 @@ void Geometry::Build(double cellSize) {
         boxes_[i] = {shapes_[i].minX, shapes_[i].minY, shapes_[i].maxX, shapes_[i].maxY};
     cell_ = cellSize > 0 ? cellSize : 65;
     invCell_ = 1 / cell_;
-    stamp_.assign(shapes_.size(), 0);
-    query_ = 0;
     if (shapes_.empty()) {
         nx_ = ny_ = 1;
         originX_ = originY_ = 0;
@@ -221,7 +219,7 @@ void Geometry::Build(double cellSize) {
     for (int pass = 0; pass < 2; ++pass) {
         const bool trig = pass == 1;
         std::vector<int>& start = trig ? trigStart_ : cellStart_;
-        std::vector<int>& list = trig ? trigShapes_ : cellShapes_;
+        std::vector<Entry>& list = trig ? trigShapes_ : cellShapes_;
         start.assign(cells + 1, 0);
         for (const Shape& s : shapes_) {
             if (s.trigger != trig) continue;
@@ -229,7 +227,7 @@ void Geometry::Build(double cellSize) {
                 for (int x = CellX(s.minX); x <= CellX(s.maxX); ++x) ++start[size_t(y) * size_t(nx_) + size_t(x) + 1];
         }
         for (size_t c = 0; c < cells; ++c) start[c + 1] += start[c];
-        list.assign(size_t(start[cells]), 0);
+        list.assign(size_t(start[cells]), Entry{});
         std::vector<int> fill(start.begin(), start.end() - 1);
         constexpr double kInf = std::numeric_limits<double>::infinity();
         if (!trig) allRect_.assign(cells, Rect{kInf, kInf, -kInf, -kInf});
@@ -239,7 +237,7 @@ void Geometry::Build(double cellSize) {
             for (int y = CellY(s.minY); y <= CellY(s.maxY); ++y)
                 for (int x = CellX(s.minX); x <= CellX(s.maxX); ++x) {
                     const size_t cell = size_t(y) * size_t(nx_) + size_t(x);
-                    list[size_t(fill[cell]++)] = int(si);
+                    list[size_t(fill[cell]++)] = {s.minX, s.minY, s.maxX, s.maxY, int(si), CellX(s.minX), CellY(s.minY)};
                     Rect& u = allRect_[cell];
                     u.minX = std::min(u.minX, s.minX);
                     u.minY = std::min(u.minY, s.minY);
@@ -255,24 +253,19 @@ void Geometry::Gather(double x0, double y0, double x1, double y1, bool triggers)
     aroundX0_ = aroundY0_ = 1;
     aroundX1_ = aroundY1_ = 0;
     if (shapes_.empty()) return;
-    if (++query_ == 0) {
-        std::fill(stamp_.begin(), stamp_.end(), 0);
-        query_ = 1;
-    }
     const std::vector<int>& start = triggers ? trigStart_ : cellStart_;
-    const std::vector<int>& list = triggers ? trigShapes_ : cellShapes_;
+    const std::vector<Entry>& list = triggers ? trigShapes_ : cellShapes_;
     const int cx0 = CellX(x0), cx1 = CellX(x1), cy0 = CellY(y0), cy1 = CellY(y1);
     for (int y = cy0; y <= cy1; ++y)
         for (int x = cx0; x <= cx1; ++x) {
             size_t c = size_t(y) * size_t(nx_) + size_t(x);
             for (int k = start[c]; k < start[c + 1]; ++k) {
-                int si = list[size_t(k)];
-                if (stamp_[size_t(si)] == query_) continue;
-                stamp_[size_t(si)] = query_;
-                const Box& s = boxes_[size_t(si)];
+                const Entry& s = list[size_t(k)];
+                // Met in an earlier cell of this query already.
+                if ((std::max(s.cx0, cx0) != x) | (std::max(s.cy0, cy0) != y)) continue;
                 if (s.maxX < x0 || s.minX > x1 || s.maxY < y0 || s.minY > y1) continue;
                 // Few shapes per query: keep them in shape order with an insertion sort.
-                found_.push_back(si);
+                found_.push_back(s.shape);
                 for (size_t j = found_.size() - 1; j > 0 && found_[j - 1] > found_[j]; --j)
                     std::swap(found_[j - 1], found_[j]);
             }

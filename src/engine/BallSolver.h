@@ -143,10 +143,17 @@ private:
     int triggers_ = 0;
     double cell_ = 65, invCell_ = 1 / 65.0, originX_ = 0, originY_ = 0;
     int nx_ = 0, ny_ = 0;
+    // A shape in a cell's list, with its box and the first cell it lies in: a query meets it first
+    // in the cell where both ranges start, and skips it in the others.
+    struct Entry {
+        double minX, minY, maxX, maxY;
+        int shape;
+        int cx0, cy0;
+    };
     std::vector<int> cellStart_;  // nx_*ny_+1 offsets into cellShapes_, per kind
-    std::vector<int> cellShapes_;
+    std::vector<Entry> cellShapes_;
     std::vector<int> trigStart_;
-    std::vector<int> trigShapes_;
+    std::vector<Entry> trigShapes_;
     // Per cell, the box around the boxes of all its shapes, solid and trigger (inside out when
     // there are none): a path that misses it meets none of them, however big they are (the side
     // walls run through many cells).
@@ -154,8 +161,6 @@ private:
         double minX, minY, maxX, maxY;
     };
     std::vector<Rect> allRect_;
-    mutable std::vector<uint32_t> stamp_;
-    mutable uint32_t query_ = 0;
     mutable std::vector<int> found_;
     // The box found_ was gathered for by GatherAround (inside out when another query took it).
     mutable double aroundX0_ = 1, aroundY0_ = 1, aroundX1_ = 0, aroundY1_ = 0;
