@@ -14,6 +14,9 @@
 #include <array>
 #include <cstdint>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace engine::balls {
 
@@ -171,5 +174,54 @@ private:
 // inside a solid shape: bounces beyond kMaxBouncesPerStep leave it where the last one put it.
 int Advance(const Geometry& g, V2& p, V2& v, double r, uint32_t mask, double dt, std::vector<Contact>& contacts,
             std::vector<V2>* path = nullptr);
+
+// In the header so that the ball loop inlines it: it is most of a free ball's step.
+inline bool Geometry::Empty(const std::vector<Rect>& rects, double x0, double y0, double x1, double y1) const {
+    if (shapes_.empty()) return true;
+#ifdef __SSE2__
+    // CellX and CellY on both corners, two lanes at a time: the same sums, the same clamps (the
+    // max gives its second operand, 0, for NaN).
+    const __m128d origin = _mm_set_pd(originY_, originX_), inv = _mm_set1_pd(invCell_);
+    const __m128d last = _mm_set_pd(double(ny_ - 1), double(nx_ - 1)), zero = _mm_setzero_pd();
+    auto cells = [&](double x, double y) {
+        __m128d c = _mm_mul_pd(_mm_sub_pd(_mm_set_pd(y, x), origin), inv);
+        return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(c, zero), last));
+    };
+    const __m128i c0 = cells(x0, y0), c1 = cells(x1, y1);
+    const int cx0 = _mm_cvtsi128_si32(c0), cy0 = _mm_cvtsi128_si32(_mm_shuffle_epi32(c0, 1));
+    const int cx1 = _mm_cvtsi128_si32(c1), cy1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(c1, 1));
+#else
+    const int cx0 = CellX(x0), cx1 = CellX(x1), cy0 = CellY(y0), cy1 = CellY(y1);
+#endif
+    // The same test as the gathering's, on a box holding all of the cell's: no box of a shape meets
+    // this one when the cell's does not. A cell without shapes has its box inside out.
+#ifdef __SSE2__
+    // Both axes at once: the same comparisons, so the same answers, NaN included.
+    const __m128d q0 = _mm_set_pd(y0, x0), q1 = _mm_set_pd(y1, x1);
+    auto meets = [&](size_t cell) {
+        const Rect& u = rects[cell];
+        const __m128d lo = _mm_loadu_pd(&u.minX), hi = _mm_loadu_pd(&u.maxX);
+        const int apart = _mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(hi, q0), _mm_cmplt_pd(q1, lo)));
+        return (u.minX <= u.maxX) & (apart == 0);
+    };
+#else
+    auto meets = [&](size_t cell) {
+        const Rect& u = rects[cell];
+        return (u.minX <= u.maxX) & !((u.maxX < x0) | (u.minX > x1) | (u.maxY < y0) | (u.minY > y1));
+    };
+#endif
+    if (unsigned(cx1 - cx0) <= 1u && unsigned(cy1 - cy0) <= 1u) {
+        // A ball's step: one to four cells, all four looked at without branching (whether the step
+        // crosses a cell border is a coin toss); a cell counted twice changes nothing.
+        const size_t r0 = size_t(cy0) * size_t(nx_), r1 = size_t(cy1) * size_t(nx_);
+        return !(meets(r0 + size_t(cx0)) | meets(r0 + size_t(cx1)) | meets(r1 + size_t(cx0)) | meets(r1 + size_t(cx1)));
+    }
+    for (int y = cy0; y <= cy1; ++y) {
+        const size_t row = size_t(y) * size_t(nx_);
+        for (int x = cx0; x <= cx1; ++x)
+            if (meets(row + size_t(x))) return false;
+    }
+    return true;
+}
 
 }  // namespace engine::balls

@@ -1135,6 +1135,12 @@ void PhysicsWorld::StepBalls(float dt) {
     if (builtEpoch_ != geomEpoch_) RebuildShapes();
     if (solverBalls_ == 0) return;
     const double scale = kPixelsPerUnit;
+    // Spin damping as Box2D applies it; the balls share one damping, so the division is done once.
+    float lastDamping = -1, lastKeep = 1;
+    auto spinKeep = [&](float damping) {
+        if (damping != lastDamping) lastDamping = damping, lastKeep = 1.0f / (1.0f + dt * damping);
+        return lastKeep;
+    };
     for (Rigidbody2D* rb : ballList_) {
         const bool movedByCode = rb->solverMoved_;
         const bool shapesChanged = rb->solverEpoch_ != geomEpoch_;
@@ -1158,7 +1164,7 @@ void PhysicsWorld::StepBalls(float dt) {
             if (geom_.PathClear(p, d, r)) {
                 p = p + d;
                 float w = rb->solverW_;
-                if (rb->angularDamping_ > 0) w *= 1.0f / (1.0f + dt * rb->angularDamping_);
+                if (rb->angularDamping_ > 0) w *= spinKeep(rb->angularDamping_);
                 rb->solverX_ = float(p.x / scale);
                 rb->solverY_ = float(p.y / scale);
                 rb->solverAngle_ = rb->solverAngle_ + dt * w;
@@ -1258,7 +1264,7 @@ void PhysicsWorld::StepBalls(float dt) {
 
         // Spin as Box2D integrates it; the new pose and velocity stay with the body's component.
         float w = rb->solverW_;
-        if (rb->angularDamping_ > 0) w *= 1.0f / (1.0f + dt * rb->angularDamping_);
+        if (rb->angularDamping_ > 0) w *= spinKeep(rb->angularDamping_);
         const float angle = rb->solverAngle_ + dt * w;
         if (off.x != 0 || off.y != 0) ca = std::cos(double(angle)), sa = std::sin(double(angle));
         rb->solverX_ = float(p.x / scale - (ca * off.x - sa * off.y));
