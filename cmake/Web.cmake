@@ -84,6 +84,14 @@ macro(pelloria_web_programs)
     VERBATIM)
   add_custom_target(level_database ALL DEPENDS ${PELLORIA_WEB_LEVEL_DB})
 
+  # The physics step benchmark under node, on demand (cmake --build build/web --target bench_physics_step;
+  # node build/web/bench_physics_step.js): the same loop as the desktop's bench_physics_step_plain.
+  add_executable(bench_physics_step EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/plain/physics_step.cpp)
+  target_link_libraries(bench_physics_step PRIVATE pelloria_engine)
+  target_link_options(bench_physics_step PRIVATE $<$<CONFIG:Release>:-O3> -sENVIRONMENT=node -sEXIT_RUNTIME=1
+    -sALLOW_MEMORY_GROWTH=1 -sWASM_ASYNC_COMPILATION=0 -sFETCH=1 -sFETCH_SUPPORT_INDEXEDDB=0 -lidbfs.js
+    "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/app/web/pelloria.js")
+
   # The page: build/web/dist/{index.html, pelloria.js, pelloria.wasm, pelloria.data}.
   set(_dist ${CMAKE_BINARY_DIR}/dist)
   set(_web ${CMAKE_SOURCE_DIR}/src/app/web)
@@ -119,6 +127,15 @@ macro(pelloria_web_programs)
     "-sEXPORTED_RUNTIME_METHODS=['ccall','cwrap','UTF8ToString']"
     "SHELL:--js-library ${_web}/pelloria.js" "SHELL:--pre-js ${_web}/pre.js" "SHELL:--shell-file ${_shell}"
     ${_preload})
+  # One late turn played headless under node, on demand, with the page's files (node
+  # build/web/bench_level_turn.js --physics both): the same program as the desktop's bench_level_turn.
+  add_executable(bench_level_turn EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/level_turn.cpp)
+  target_link_libraries(bench_level_turn PRIVATE pelloria_game pelloria_engine)
+  add_dependencies(bench_level_turn level_database)
+  target_link_options(bench_level_turn PRIVATE $<$<CONFIG:Release>:-O3> -sENVIRONMENT=node -sEXIT_RUNTIME=1
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sWASM_ASYNC_COMPILATION=0 -sFETCH=1
+    -sFETCH_SUPPORT_INDEXEDDB=0 -lidbfs.js "SHELL:--js-library ${_web}/pelloria.js" ${_preload})
+
   # The page is index.html; web/make-dist.sh (when present) adds the manifest, service worker and icons.
   add_custom_command(TARGET pelloria POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E rename ${_dist}/pelloria.html ${_dist}/index.html

@@ -172,18 +172,6 @@ void Geometry::Weld() {
     }
 }
 
-int Geometry::CellX(double x) const {
-    double c = (x - originX_) * invCell_;
-    if (!(c > 0)) return 0;  // NaN too
-    return c >= double(nx_ - 1) ? nx_ - 1 : int(c);
-}
-
-int Geometry::CellY(double y) const {
-    double c = (y - originY_) * invCell_;
-    if (!(c > 0)) return 0;
-    return c >= double(ny_ - 1) ? ny_ - 1 : int(c);
-}
-
 void Geometry::Build(double cellSize) {
     Weld();
     boxes_.resize(shapes_.size());

@@ -175,6 +175,19 @@ private:
 int Advance(const Geometry& g, V2& p, V2& v, double r, uint32_t mask, double dt, std::vector<Contact>& contacts,
             std::vector<V2>* path = nullptr);
 
+// Inline for the ball loop as well.
+inline int Geometry::CellX(double x) const {
+    double c = (x - originX_) * invCell_;
+    if (!(c > 0)) return 0;  // NaN too
+    return c >= double(nx_ - 1) ? nx_ - 1 : int(c);
+}
+
+inline int Geometry::CellY(double y) const {
+    double c = (y - originY_) * invCell_;
+    if (!(c > 0)) return 0;
+    return c >= double(ny_ - 1) ? ny_ - 1 : int(c);
+}
+
 // In the header so that the ball loop inlines it: it is most of a free ball's step.
 inline bool Geometry::Empty(const std::vector<Rect>& rects, double x0, double y0, double x1, double y1) const {
     if (shapes_.empty()) return true;

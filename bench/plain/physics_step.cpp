@@ -1,0 +1,56 @@
+// The physics step benchmark's engine-world figures without the benchmark library, so the same loop
+// runs natively and as WebAssembly under node (the web build's bench_physics_step.js): per engine and
+// ball count, the core step (Box2D's b2World::Step, or the ball solver's part) in microseconds, the
+// median of five runs of the same 1500 steps after the warm-up, and the ratio of the two.
+//
+//   bench_physics_step_plain [--runs 5]          node build/web/bench_physics_step.js [--runs 5]
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "../PhysicsScene.h"
+
+using namespace physicsscene;
+
+namespace {
+
+double CoreMicroseconds(int balls, PhysicsEngine physics) {
+    EngineScene s(balls, physics);
+    for (int i = 0; i < kWarmUpSteps; ++i) s.eng.RunFrame(0.02);
+    PhysicsWorld& w = s.eng.Physics();
+    w.SetStepTiming(true);
+    w.ResetTiming();
+    for (int i = 0; i < kMeasuredSteps; ++i) {
+        w.Step(0.02f);
+        w.DeliverCallbacks();
+    }
+    const auto& t = w.Timing();
+    return 1e6 * (t.box2dSeconds + t.solverSeconds) / double(t.steps);
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int runs = 5;
+    for (int i = 1; i + 1 < argc; i += 2)
+        if (!std::strcmp(argv[i], "--runs")) runs = std::max(1, std::atoi(argv[i + 1]));
+    std::printf("balls  box2d us  balls us  ratio   (core step, median of %d runs of %d steps)\n", runs,
+                kMeasuredSteps);
+    for (int balls : {25, 500, 600}) {
+        std::vector<double> box2d, solver;
+        for (int r = 0; r < runs; ++r) {
+            box2d.push_back(CoreMicroseconds(balls, PhysicsEngine::Box2D));
+            solver.push_back(CoreMicroseconds(balls, PhysicsEngine::Balls));
+        }
+        const double b = Median(box2d), s = Median(solver);
+        std::printf("%5d  %8.1f  %8.2f  %5.1fx\n", balls, b, s, b / s);
+    }
+    return 0;
+}
