@@ -455,17 +455,27 @@ void Collider2D::SyncStep(const Affine& frameInverse, const Affine& nodeWorld) {
     }
 }
 
+b2Transform Collider2D::HostTransform() const {
+    b2Body* host = Host();
+    if (attached_ && attached_->solverBall_ && host == attached_->body_)
+        return b2Transform({attached_->solverX_, attached_->solverY_}, b2Rot(attached_->solverAngle_));
+    return host->GetTransform();
+}
+
 bool Collider2D::OverlapPoint(Vec2 canvasPoint) const {
     if (world_) world_->SyncTransforms();
+    if (!Host()) return false;
+    const b2Transform xf = HostTransform();
     b2Vec2 p = ToWorld(canvasPoint);
     for (b2Fixture* f : fixtures_)
-        if (f->TestPoint(p)) return true;
+        if (f->GetShape()->TestPoint(xf, p)) return true;
     return false;
 }
 
 engine::Rect Collider2D::Bounds() const {
     b2Body* host = Host();
     if (!host || fixtures_.empty()) return {};
+    const b2Transform xf = HostTransform();
     b2AABB box;
     box.lowerBound.Set(FLT_MAX, FLT_MAX);
     box.upperBound.Set(-FLT_MAX, -FLT_MAX);
@@ -473,7 +483,7 @@ engine::Rect Collider2D::Bounds() const {
         const b2Shape* s = f->GetShape();
         for (int i = 0; i < s->GetChildCount(); ++i) {
             b2AABB b;
-            s->ComputeAABB(&b, host->GetTransform(), i);
+            s->ComputeAABB(&b, xf, i);
             box.Combine(b);
         }
     }

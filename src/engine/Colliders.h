@@ -8,6 +8,7 @@
 #include "engine/Physics.h"
 
 struct b2Filter;
+struct b2Transform;
 
 namespace engine {
 
@@ -79,6 +80,9 @@ private:
     void CreateFixtures(const std::vector<Piece>& pieces);
     void ApplyPieces(const std::vector<Piece>& pieces);
     b2Body* Host() const;
+    // Where the host's shapes are: a ball the solver moves keeps its switched-off body where the
+    // solver took it, so its pose comes from the solver.
+    b2Transform HostTransform() const;
     b2Filter FilterData() const;
     void SyncStep(const Affine& frameInverse, const Affine& nodeWorld);
     void SyncOwnBody(Vec2 pos, float rot);

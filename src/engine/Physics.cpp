@@ -601,6 +601,22 @@ void PhysicsWorld::DeliverSide(const Event& e, Event::Kind kind, bool bare, bool
     }
 }
 
+// A ball the solver moves has its body switched off, out of Box2D's tree: the queries look at each
+// such ball's circle where the solver has it.
+template <class F>
+void PhysicsWorld::ForSolverBalls(uint32_t layerMask, F&& f) {
+    for (Rigidbody2D* rb : ballList_) {
+        if (!rb->solverBall_ || rb->colliders_.empty()) continue;
+        Collider2D* c = rb->colliders_[0];
+        if (!c->node() || !InMask(layerMask, c->node()->Layer())) continue;
+        const b2Rot q(rb->solverAngle_);
+        b2CircleShape circle;
+        circle.m_p = b2Vec2(rb->solverX_, rb->solverY_) + b2Mul(q, b2Vec2(rb->solverOffX_, rb->solverOffY_));
+        circle.m_radius = float(rb->solverR_ / kPixelsPerUnit);
+        f(c, circle);
+    }
+}
+
 std::optional<RaycastHit> PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float distance, uint32_t layerMask,
                                                 bool hitTriggers) {
     Vec2 d = direction.Normalized();
@@ -634,6 +650,20 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, flo
     cb.mask = layerMask;
     cb.triggers = hitTriggers;
     world_->RayCast(&cb, p1, p2);
+    ForSolverBalls(layerMask, [&](Collider2D* c, const b2CircleShape& circle) {
+        b2RayCastInput in{p1, p2, cb.best ? cb.best->fraction : 1.0f};
+        b2RayCastOutput out;
+        if (!circle.RayCast(&out, in, b2Transform(b2Vec2_zero, b2Rot(0)), 0)) return;
+        if (cb.best && !(out.fraction < cb.best->fraction)) return;
+        RaycastHit h;
+        h.point = ToCanvas(p1 + out.fraction * (p2 - p1));
+        h.normal = {out.normal.x, out.normal.y};
+        h.fraction = out.fraction;
+        h.collider = c;
+        h.node = c->node();
+        h.rigidbody = c->AttachedRigidbody();
+        cb.best = h;
+    });
     if (cb.best) cb.best->distance = cb.best->fraction * distance;
     return cb.best;
 }
@@ -662,6 +692,10 @@ Collider2D* PhysicsWorld::OverlapPoint(Vec2 point, uint32_t layerMask, bool hitT
     box.lowerBound = cb.p - b2Vec2(1e-4f, 1e-4f);
     box.upperBound = cb.p + b2Vec2(1e-4f, 1e-4f);
     world_->QueryAABB(&cb, box);
+    if (!cb.found)
+        ForSolverBalls(layerMask, [&](Collider2D* c, const b2CircleShape& circle) {
+            if (!cb.found && circle.TestPoint(b2Transform(b2Vec2_zero, b2Rot(0)), cb.p)) cb.found = c;
+        });
     return cb.found;
 }
 
@@ -700,6 +734,10 @@ std::vector<Collider2D*> PhysicsWorld::OverlapCircleAll(Vec2 center, float radiu
     box.lowerBound = cb.xf.p - r;
     box.upperBound = cb.xf.p + r;
     world_->QueryAABB(&cb, box);
+    const b2Transform identity(b2Vec2_zero, b2Rot(0));
+    ForSolverBalls(layerMask, [&](Collider2D* c, const b2CircleShape& ball) {
+        if (b2TestOverlap(&cb.circle, 0, &ball, 0, cb.xf, identity)) out.push_back(c);
+    });
     return out;
 }
 

@@ -178,6 +178,8 @@ private:
     };
 
     bool IsSolverBall(const Rigidbody2D* rb) const;
+    template <class F>
+    void ForSolverBalls(uint32_t layerMask, F&& f);
     void PrepareBalls();
     void RebuildShapes();
     void StepBalls(float dt);

@@ -110,6 +110,44 @@ TEST(BallEngine, WallBounceMessagesMatchBox2D) {
     }
 }
 
+// A ball's collider and the world's queries see the ball where it is, whichever engine moves it.
+TEST(BallEngine, QueriesFindTheBallWhereItIs) {
+    for (PhysicsEngine which : kEngines) {
+        SCOPED_TRACE(PhysicsEngineName(which));
+        Engine eng;
+        eng.Physics().SetEngine(which);
+        Box(eng, "Wall", {600, 0}, {40, 400}, 5);
+        Ball ball = MakeBall(eng, {0, 0}, {6, 0}, 14);
+        for (int i = 0; i < 10; ++i) eng.RunFrame(0.02);
+        const Vec2 at = ball.node->WorldPosition();
+        ASSERT_GT(at.x, 100);  // it has moved away from where it started
+        Collider2D* c = ball.node->GetComponent<CircleCollider2D>();
+        const Rect b = c->Bounds();
+        EXPECT_NEAR(b.x + b.w / 2, at.x, 0.5f);
+        EXPECT_NEAR(b.y + b.h / 2, at.y, 0.5f);
+        EXPECT_NEAR(b.w, 28, 0.5f);
+        EXPECT_TRUE(c->OverlapPoint(at + Vec2{10, 0}));
+        EXPECT_FALSE(c->OverlapPoint(at + Vec2{16, 0}));
+        EXPECT_FALSE(c->OverlapPoint({0, 0}));
+        PhysicsWorld& w = eng.Physics();
+        const uint32_t balls = 1u << 8;
+        EXPECT_EQ(w.OverlapPoint(at, balls), c);
+        EXPECT_EQ(w.OverlapPoint({0, 0}, balls), nullptr);
+        EXPECT_EQ(w.OverlapCircle(at + Vec2{18, 0}, 6, balls), c);
+        EXPECT_EQ(w.OverlapCircle(at + Vec2{25, 0}, 6, balls), nullptr);
+        auto hit = w.Raycast(at - Vec2{100, 0}, {1, 0}, 200, balls);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->collider, c);
+        EXPECT_NEAR(hit->distance, 86, 0.5f);
+        EXPECT_NEAR(hit->normal.x, -1, 1e-3f);
+        EXPECT_FALSE(w.Raycast(at - Vec2{100, 0}, {0, 1}, 200, balls));
+        // The wall stays in front of the ball for a ray from beyond it.
+        auto wall = w.Raycast({800, at.y}, {-1, 0}, 1000);
+        ASSERT_TRUE(wall);
+        EXPECT_EQ(wall->node->Name(), "Wall");
+    }
+}
+
 // An item is a trigger: a ball crossing it is told once (even when it crosses in a single step),
 // and so is the item; the layer matrix still decides.
 TEST(BallEngine, TriggersEnterOnceAndLeave) {
