@@ -128,13 +128,16 @@ macro(pelloria_web_programs)
     "SHELL:--js-library ${_web}/pelloria.js" "SHELL:--pre-js ${_web}/pre.js" "SHELL:--shell-file ${_shell}"
     ${_preload})
   # One late turn played headless under node, on demand, with the page's files (node
-  # build/web/bench_level_turn.js --physics both): the same program as the desktop's bench_level_turn.
-  add_executable(bench_level_turn EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/level_turn.cpp)
-  target_link_libraries(bench_level_turn PRIVATE pelloria_game pelloria_engine)
-  add_dependencies(bench_level_turn level_database)
-  target_link_options(bench_level_turn PRIVATE $<$<CONFIG:Release>:-O3> -sENVIRONMENT=node -sEXIT_RUNTIME=1
-    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sWASM_ASYNC_COMPILATION=0 -sFETCH=1
-    -sFETCH_SUPPORT_INDEXEDDB=0 -lidbfs.js "SHELL:--js-library ${_web}/pelloria.js" ${_preload})
+  # build/web/bench_level_turn.js --physics both): the same program as the desktop's bench_level_turn;
+  # bench_level_step the same way (the engine step's share of a late level's frames).
+  foreach(_bench level_turn level_step)
+    add_executable(bench_${_bench} EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/${_bench}.cpp)
+    target_link_libraries(bench_${_bench} PRIVATE pelloria_game pelloria_engine)
+    add_dependencies(bench_${_bench} level_database)
+    target_link_options(bench_${_bench} PRIVATE $<$<CONFIG:Release>:-O3> -sENVIRONMENT=node -sEXIT_RUNTIME=1
+      -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sWASM_ASYNC_COMPILATION=0 -sFETCH=1
+      -sFETCH_SUPPORT_INDEXEDDB=0 -lidbfs.js "SHELL:--js-library ${_web}/pelloria.js" ${_preload})
+  endforeach()
 
   # The page is index.html; web/make-dist.sh (when present) adds the manifest, service worker and icons.
   add_custom_command(TARGET pelloria POST_BUILD
