@@ -333,6 +333,7 @@ bool WriteReport(const std::string& dir, const std::vector<Level>& levels, const
      << "```\n"
      << "levelbot --out results.jsonl --jobs 8 --games 16   # plays the levels whose content changed since the last run\n"
      << "levelgen --rebalance results.jsonl [--tolerance X] # the next balance table and level texts; repeat both\n"
+     << "levelgen --rebalance results.jsonl --reference a.jsonl,b.jsonl --packs 5-5  # aim a pack at other runs' win rate\n"
      << "levelgen --rebalance results.jsonl --settle        # last rounds: mend skilled and early losses, targets\n"
      << "levelbot --out final.jsonl --jobs 8 --games 24 --redo  # one run of the whole catalogue\n"
      << "levelgen --report final.jsonl                      # this report, results.csv and the plots\n"
