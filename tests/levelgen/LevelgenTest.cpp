@@ -462,6 +462,65 @@ TEST(Balance, RebalanceFollowsWhatThePlayersDid) {
   }
 }
 
+// Aiming at a reference run: each pack's aim moves by the reference's pack rate less the designed
+// one, so the pack lands on the reference while its levels keep the design's shape; a pack the
+// reference has no results for keeps the design.
+TEST(Balance, AReferenceRunMovesThePackAimAndKeepsItsShape) {
+  const std::vector<double> designed = DesignedPackWinRates();
+  ASSERT_EQ(designed.size(), 10u);
+  // Two runs: pack 5 at 0.7 and 0.5 (one level missing from the second), pack 6 only in the first.
+  std::vector<PlayResult> a(kLevelCount), b(kLevelCount);
+  for (int id = 500; id < 600; ++id) {
+    a[id].level = id, a[id].casualWinRate = 0.7;
+    if (id != 550) b[id].level = id, b[id].casualWinRate = 0.5;
+  }
+  for (int id = 600; id < 700; ++id) a[id].level = id, a[id].casualWinRate = 0.4;
+  const std::vector<double> rates = PackWinRates({a, b});
+  ASSERT_EQ(rates.size(), 10u);
+  EXPECT_NEAR(rates[5], 0.6, 1e-12) << "the runs averaged, each over the levels it has";
+  EXPECT_TRUE(std::isnan(rates[6])) << "a pack missing from one run has no reference";
+  EXPECT_TRUE(std::isnan(rates[0]));
+
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* what;
+    int id;
+    std::vector<double> packRates;
+    double target;
+  };
+  const Case cases[] = {
+      {"no reference: the design", 555, {}, DesignedWinRate(555)},
+      {"a pack on its design keeps it", 555, designed, DesignedWinRate(555)},
+      {"a pack measured higher aims higher", 555, rates, DesignedWinRate(555) + 0.6 - designed[5]},
+      {"the tenth level stays the harder one", 559, rates, DesignedWinRate(559) + 0.6 - designed[5]},
+      {"a pack without a reference keeps the design", 655, rates, DesignedWinRate(655)},
+      {"a pack beyond the list keeps the design", 955, {nan, 0.5}, DesignedWinRate(955)},
+      {"never above every game won", 5, {designed[0] + 0.2}, 1.0},
+      {"never below none", 999, std::vector<double>(10, 0.0), 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RebalanceOptions options;
+    options.packWinRates = c.packRates;
+    EXPECT_NEAR(TargetWinRate(c.id, options), c.target, 1e-12);
+  }
+
+  // The rebalancer steers by that aim: a level on its design in a pack whose reference is 0.2 higher
+  // is played too hard and gets more balls; with the design it keeps them.
+  const Level& l = Catalogue()[555];
+  std::vector<PlayResult> results(kLevelCount);
+  results[555].level = 555, results[555].fingerprint = FingerprintOf(l), results[555].skilledWon = true;
+  results[555].casualWinRate = DesignedWinRate(555);
+  BalanceTable current(556);
+  current[555] = {l.ballCount, 100, l.targetScore};
+  RebalanceStats stats;
+  RebalanceOptions higher;
+  higher.packWinRates = designed;
+  higher.packWinRates[5] += 0.2;
+  EXPECT_GT(Rebalance({l}, current, results, stats, higher)[0].balls, l.ballCount);
+  EXPECT_EQ(Rebalance({l}, current, results, stats, {})[0].balls, l.ballCount);
+}
+
 // Three stars ask more pack after pack: a pack whose median target is not above the one before is
 // lifted, as few targets as it takes and none lowered.
 TEST(Balance, TargetMediansRisePackByPack) {

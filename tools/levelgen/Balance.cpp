@@ -139,6 +139,35 @@ double DesignedWinRate(int id) {
   return std::clamp(rate, 0.1, 0.95);
 }
 
+std::vector<double> DesignedPackWinRates() {
+  std::vector<double> rates(kLevelCount / kPackSize, 0.0);
+  for (int id = 0; id < kLevelCount; ++id) rates[id / kPackSize] += DesignedWinRate(id) / kPackSize;
+  return rates;
+}
+
+std::vector<double> PackWinRates(const std::vector<std::vector<PlayResult>>& runs) {
+  const int packs = kLevelCount / kPackSize;
+  std::vector<double> rates(packs, runs.empty() ? std::numeric_limits<double>::quiet_NaN() : 0.0);
+  for (const auto& run : runs) {
+    for (int pack = 0; pack < packs; ++pack) {
+      double sum = 0;
+      int n = 0;
+      for (int id = pack * kPackSize; id < (pack + 1) * kPackSize && id < static_cast<int>(run.size()); ++id)
+        if (run[id].level == id) sum += run[id].casualWinRate, ++n;
+      rates[pack] += n ? sum / n / static_cast<double>(runs.size()) : std::numeric_limits<double>::quiet_NaN();
+    }
+  }
+  return rates;
+}
+
+double TargetWinRate(int id, const RebalanceOptions& options) {
+  const double design = DesignedWinRate(id);
+  const size_t pack = static_cast<size_t>(id / kPackSize);
+  if (pack >= options.packWinRates.size() || std::isnan(options.packWinRates[pack])) return design;
+  static const std::vector<double> designed = DesignedPackWinRates();
+  return std::clamp(design + options.packWinRates[pack] - designed[pack], 0.0, 1.0);
+}
+
 BalanceTable Rebalance(const std::vector<Level>& levels, const BalanceTable& current,
                        const std::vector<PlayResult>& results, RebalanceStats& stats, const RebalanceOptions& options) {
   stats = {};
@@ -171,7 +200,7 @@ BalanceTable Rebalance(const std::vector<Level>& levels, const BalanceTable& cur
         b.balls = RoundBalls(std::max(b.balls + 1.0, b.balls * (1 + r->earlyLossRate)));
         earlyBalls = true;
       }
-      double err = DesignedWinRate(level.id) - r->casualWinRate;
+      double err = TargetWinRate(level.id, options) - r->casualWinRate;
       if (!options.settle && std::abs(err) > options.tolerance && !(earlyBalls && err < 0)) {
         double factor = std::clamp(std::exp(options.gain * err), 0.6, 1.8);
         if ((opening || earlyBalls) && factor > 1) factor = std::sqrt(factor);
@@ -304,6 +333,7 @@ bool WriteReport(const std::string& dir, const std::vector<Level>& levels, const
      << "```\n"
      << "levelbot --out results.jsonl --jobs 8 --games 16   # plays the levels whose content changed since the last run\n"
      << "levelgen --rebalance results.jsonl [--tolerance X] # the next balance table and level texts; repeat both\n"
+     << "levelgen --rebalance results.jsonl --reference a.jsonl,b.jsonl --packs 5-5  # aim a pack at other runs' win rate\n"
      << "levelgen --rebalance results.jsonl --settle        # last rounds: mend skilled and early losses, targets\n"
      << "levelbot --out final.jsonl --jobs 8 --games 24 --redo  # one run of the whole catalogue\n"
      << "levelgen --report final.jsonl                      # this report, results.csv and the plots\n"

@@ -42,6 +42,12 @@ uint64_t FingerprintOf(const Level& level);
 // falling by 0.065 a pack (smoothly through each pack) to 0.30 at the end of the last; the tenth
 // level of every block of ten 0.15 lower; the first nine lessons at 0.95.
 double DesignedWinRate(int id);
+// The designed casual win rate of each pack (the mean over its levels).
+std::vector<double> DesignedPackWinRates();
+// The casual win rate of each pack in one or more runs of the level bot (the mean over the levels
+// with results, the runs averaged); a pack without results in every run is NaN. The level content
+// is not checked: a reference run may be of another catalogue or another engine.
+std::vector<double> PackWinRates(const std::vector<std::vector<PlayResult>>& runs);
 // A level where more casual games than this are lost in their first two shots gets a softer opening.
 constexpr double kEarlyLossLimit = 0.2;
 // The weakest opening the rebalancer makes (percent of the designed strength).
@@ -72,7 +78,15 @@ struct RebalanceOptions {
   double gain = 1.0;
   // Only levels of these packs change balls or openings (targets follow play everywhere).
   int firstPack = 0, lastPack = kLevelCount / kPackSize - 1;
+  // Per pack, the casual win rate to aim at instead of the design's (a reference run's, see
+  // PackWinRates); empty or NaN: the design. See TargetWinRate.
+  std::vector<double> packWinRates;
 };
+
+// The casual win rate a level is balanced towards: the design, or with a pack rate to aim at, the
+// design shifted by that rate less the pack's designed one, so the pack lands on it while the levels
+// keep the shape of the design (harder tenths, falling through the pack). Clamped to [0, 1].
+double TargetWinRate(int id, const RebalanceOptions& options);
 
 // The next balance table. Only results that match a level's current content count; a level without
 // them keeps its balance. Rules, per level:
@@ -80,7 +94,7 @@ struct RebalanceOptions {
 //   - a long level lost early by too many casual games: opening rows weaker by the share of games
 //     lost early, at least by a fifth (never below the floor); at the floor and still lost early by
 //     many, more balls by that share, and never fewer balls for a win rate that is too high;
-//   - a casual win rate off the design by more than the tolerance: balls x e^(gain x (design - rate)),
+//   - a casual win rate off the target (TargetWinRate) by more than the tolerance: balls x e^(gain x (design - rate)),
 //     the factor kept within [0.6, 1.8] and halved (in log) when the opening was softened too;
 //   - the target (three stars): the skilled player's score or the best tenth of casual scores,
 //     whichever is higher (and above the casual median), rounded down to tens;

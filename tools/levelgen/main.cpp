@@ -1,13 +1,15 @@
 // levelgen [--out DIR] [--seed N] [--balance FILE] [--rebalance RESULTS [--settle] [--tolerance X]
-//          [--gain G] [--packs A-B]] [--report RESULTS] [--report-dir DIR] [--show ID]...
+//          [--gain G] [--packs A-B] [--reference RUN[,RUN]]] [--report RESULTS] [--report-dir DIR] [--show ID]...
 // Writes the level text resources (default: the source tree's resources/Level) from the design and
 // the balance table (default: tools/levelgen/LevelBalance.txt) and prints a per-pack summary.
 //   --rebalance RESULTS  first makes the next balance table from the level bot's results and saves it
 //   --settle             with --rebalance: only mend levels the skilled player lost or most casual games
 //                        lost in two shots, and the targets
-//   --tolerance X        with --rebalance: casual win rates within X of the design keep their balls
-//   --gain G             with --rebalance: balls move by e^(G x (designed - measured win rate))
+//   --tolerance X        with --rebalance: casual win rates within X of the aim keep their balls
+//   --gain G             with --rebalance: balls move by e^(G x (aimed - measured win rate))
 //   --packs A-B          with --rebalance: only packs A to B change balls and openings
+//   --reference RUN,...  with --rebalance: aim each pack's casual win rate at these level bot runs'
+//                        (averaged) instead of the design's, the design's level-to-level shape kept
 //   --report RESULTS     writes the balance report (default: docs/levels) for the catalogue written
 //   --show ID            prints levels as text instead of writing anything
 #include <cstdio>
@@ -21,7 +23,7 @@
 
 int main(int argc, char** argv) {
   std::string out = LEVELGEN_DEFAULT_OUT, balancePath = LEVELGEN_DEFAULT_BALANCE, reportDir = LEVELGEN_DEFAULT_REPORT;
-  std::string rebalance, report;
+  std::string rebalance, report, reference;
   levelgen::RebalanceOptions rebalanceOptions;
   uint64_t seed = levelgen::kDefaultSeed;
   std::vector<int> show;
@@ -41,19 +43,25 @@ int main(int argc, char** argv) {
         size_t dash = packs.find('-');
         rebalanceOptions.firstPack = std::stoi(packs.substr(0, dash));
         rebalanceOptions.lastPack = dash == std::string::npos ? rebalanceOptions.firstPack : std::stoi(packs.substr(dash + 1));
-      }      else if (arg == "--report" && hasValue) report = argv[++i];
+      } else if (arg == "--reference" && hasValue) reference = argv[++i];
+      else if (arg == "--report" && hasValue) report = argv[++i];
       else if (arg == "--report-dir" && hasValue) reportDir = argv[++i];
       else if (arg == "--show" && hasValue) show.push_back(std::stoi(argv[++i]));
       else {
         std::fprintf(stderr,
                      "usage: levelgen [--out DIR] [--seed N] [--balance FILE] [--rebalance RESULTS [--settle]\n"
-                     "                [--tolerance X] [--gain G] [--packs A-B]] [--report RESULTS] [--report-dir DIR] [--show ID]...\n");
+                     "                [--tolerance X] [--gain G] [--packs A-B] [--reference RUN[,RUN]]]\n"
+                     "                [--report RESULTS] [--report-dir DIR] [--show ID]...\n");
         return 2;
       }
     } catch (const std::exception&) {
       std::fprintf(stderr, "levelgen: bad number for %s\n", arg.c_str());
       return 2;
     }
+  }
+  if (!reference.empty() && rebalance.empty()) {
+    std::fprintf(stderr, "levelgen: --reference goes with --rebalance\n");
+    return 2;
   }
   try {
     std::string error;
@@ -75,6 +83,27 @@ int main(int argc, char** argv) {
       if (results.empty()) {
         std::fprintf(stderr, "levelgen: %s\n", error.c_str());
         return 1;
+      }
+      if (!reference.empty()) {
+        std::vector<std::vector<levelgen::PlayResult>> runs;
+        size_t start = 0;
+        while (start <= reference.size()) {
+          size_t comma = reference.find(',', start);
+          std::string path = reference.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+          start = comma == std::string::npos ? reference.size() + 1 : comma + 1;
+          if (path.empty()) continue;
+          runs.push_back(levelgen::ReadResults(path, error));
+          if (runs.back().empty()) {
+            std::fprintf(stderr, "levelgen: %s\n", error.c_str());
+            return 1;
+          }
+        }
+        rebalanceOptions.packWinRates = levelgen::PackWinRates(runs);
+        const std::vector<double> designed = levelgen::DesignedPackWinRates();
+        for (int pack = rebalanceOptions.firstPack; pack <= rebalanceOptions.lastPack; ++pack)
+          if (pack >= 0 && pack < static_cast<int>(designed.size()))
+            std::printf("pack %d: casual win rate aimed at %.3f (designed %.3f)\n", pack,
+                        rebalanceOptions.packWinRates[pack], designed[pack]);
       }
       levelgen::RebalanceStats stats;
       table = levelgen::Rebalance(levels, table, results, stats, rebalanceOptions);
