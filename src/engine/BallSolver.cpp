@@ -291,6 +291,7 @@ bool Geometry::SweepShape(const Shape& s, uint32_t mask, V2 p, V2 d, double r, H
         return found;
     }
     const int n = s.count;
+    bool faceInside = false;  // the earliest hit so far is on a face, away from its ends
     for (int i = 0; i < n; ++i) {
         V2 nm = s.normal[size_t(i)];
         double dn = Dot(nm, d);
@@ -311,7 +312,11 @@ bool Geometry::SweepShape(const Shape& s, uint32_t mask, V2 p, V2 d, double r, H
         best.s = t;
         best.normal = nm;
         found = true;
+        faceInside = u >= 1 && u <= s.length[size_t(i)] - 1;
     }
+    // Every corner's rounding lies on the inner side of each face's grown line, so a path that
+    // crosses a face's line well inside the face (a unit from its ends) meets no corner before it.
+    if (faceInside) return true;
     for (int i = 0; i < n; ++i) {
         // A corner at a welded end lies under the flat seam and is never met.
         int prev = (i + n - 1) % n;

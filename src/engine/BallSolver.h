@@ -76,7 +76,7 @@ struct Contact {
 class Geometry {
 public:
     void Clear();
-    // Corners in any winding; degenerate outlines are refused (-1). Two points make a two-sided
+    // Corners of a convex outline in any winding; degenerate outlines are refused (-1). Two points make a two-sided
     // segment. Returns the shape index.
     int AddPolygon(const V2* pts, int n, int layer, bool trigger, int owner);
     int AddCircle(V2 center, double radius, int layer, bool trigger, int owner);
