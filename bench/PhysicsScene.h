@@ -14,7 +14,6 @@ namespace physicsscene {
 
 using namespace engine;
 
-
 constexpr int kBricks = 100;
 constexpr float kCell = 65;
 constexpr float kHalfW = 9 * kCell / 2, kHalfH = 20 * kCell / 2, kWall = 40;
@@ -91,8 +90,10 @@ struct EngineScene {
             n->SetLayer(9);
             n->SetWorldPosition(p);
             n->AddComponent<Rigidbody2D>()->SetBodyType(BodyType::Kinematic);
-            n->AddComponent<PolygonCollider2D>(std::vector<Vec2>{
-                {-kBrickHalf, -kBrickHalf}, {kBrickHalf, -kBrickHalf}, {kBrickHalf, kBrickHalf}, {-kBrickHalf, kBrickHalf}});
+            n->AddComponent<PolygonCollider2D>(std::vector<Vec2>{{-kBrickHalf, -kBrickHalf},
+                                                                 {kBrickHalf, -kBrickHalf},
+                                                                 {kBrickHalf, kBrickHalf},
+                                                                 {-kBrickHalf, kBrickHalf}});
             n->AddComponent<Counter>(&hits);
         }
         Node* gun = eng.SceneRoot()->CreateChild("Shooter")->CreateChild("Gun");

@@ -225,7 +225,8 @@ void Geometry::Build(double cellSize) {
             for (int y = CellY(s.minY); y <= CellY(s.maxY); ++y)
                 for (int x = CellX(s.minX); x <= CellX(s.maxX); ++x) {
                     const size_t cell = size_t(y) * size_t(nx_) + size_t(x);
-                    list[size_t(fill[cell]++)] = {s.minX, s.minY, s.maxX, s.maxY, int(si), CellX(s.minX), CellY(s.minY)};
+                    list[size_t(fill[cell]++)] = {s.minX,  s.minY,        s.maxX,       s.maxY,
+                                                  int(si), CellX(s.minX), CellY(s.minY)};
                     Rect& u = allRect_[cell];
                     u.minX = std::min(u.minX, s.minX);
                     u.minY = std::min(u.minY, s.minY);

@@ -76,8 +76,8 @@ struct Contact {
 class Geometry {
 public:
     void Clear();
-    // Corners of a convex outline in any winding; degenerate outlines are refused (-1). Two points make a two-sided
-    // segment. Returns the shape index.
+    // Corners of a convex outline in any winding; degenerate outlines are refused (-1). Two points make a
+    // two-sided segment. Returns the shape index.
     int AddPolygon(const V2* pts, int n, int layer, bool trigger, int owner);
     int AddCircle(V2 center, double radius, int layer, bool trigger, int owner);
     // Welds flush edges and fills the grid; call after the last Add and before any query.
@@ -189,7 +189,8 @@ inline int Geometry::CellY(double y) const {
 }
 
 // In the header so that the ball loop inlines it: it is most of a free ball's step.
-inline bool Geometry::Empty(const std::vector<Rect>& rects, double x0, double y0, double x1, double y1) const {
+inline bool Geometry::Empty(const std::vector<Rect>& rects, double x0, double y0, double x1,
+                            double y1) const {
     if (shapes_.empty()) return true;
 #ifdef __SSE2__
     // CellX and CellY on both corners, two lanes at a time: the same sums, the same clamps (the
@@ -227,7 +228,8 @@ inline bool Geometry::Empty(const std::vector<Rect>& rects, double x0, double y0
         // A ball's step: one to four cells, all four looked at without branching (whether the step
         // crosses a cell border is a coin toss); a cell counted twice changes nothing.
         const size_t r0 = size_t(cy0) * size_t(nx_), r1 = size_t(cy1) * size_t(nx_);
-        return !(meets(r0 + size_t(cx0)) | meets(r0 + size_t(cx1)) | meets(r1 + size_t(cx0)) | meets(r1 + size_t(cx1)));
+        return !(meets(r0 + size_t(cx0)) | meets(r0 + size_t(cx1)) | meets(r1 + size_t(cx0)) |
+                 meets(r1 + size_t(cx1)));
     }
     for (int y = cy0; y <= cy1; ++y) {
         const size_t row = size_t(y) * size_t(nx_);

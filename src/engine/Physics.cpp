@@ -533,8 +533,7 @@ void PhysicsWorld::Deliver(const Event& e, Event::Kind kind, bool bare) {
         bool bEntered = entered_.erase(keyBA) > 0;
         if (!a || !b) return;
         if (aEntered && a->IsCurrent(e.genA)) DeliverSide(e, kind, bare, true);
-        if (bEntered && e.a.get() && e.b.get() && b->IsCurrent(e.genB))
-            DeliverSide(e, kind, bare, false);
+        if (bEntered && e.a.get() && e.b.get() && b->IsCurrent(e.genB)) DeliverSide(e, kind, bare, false);
         return;
     }
     // Enters of colliders switched off or rebuilt since the step are dropped.
