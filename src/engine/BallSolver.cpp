@@ -60,6 +60,7 @@ void Geometry::Clear() {
     trigStart_.clear();
     trigShapes_.clear();
     allRect_.clear();
+    allRect4_.clear();
 }
 
 int Geometry::AddPolygon(const V2* pts, int n, int layer, bool trigger, int owner) {
@@ -187,6 +188,7 @@ void Geometry::Build(double cellSize) {
         cellShapes_.clear();
         trigShapes_.clear();
         allRect_.clear();
+        allRect4_.clear();
         return;
     }
     double x0 = shapes_[0].minX, y0 = shapes_[0].minY, x1 = shapes_[0].maxX, y1 = shapes_[0].maxY;
@@ -234,6 +236,16 @@ void Geometry::Build(double cellSize) {
                     u.maxY = std::max(u.maxY, s.maxY);
                 }
         }
+    }
+    // Outwards: a float below (above) each minimum (maximum) unless it is exact.
+    auto down = [](double v) {
+        float f = float(v);
+        return double(f) > v ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+    };
+    allRect4_.resize(allRect_.size());
+    for (size_t c = 0; c < allRect_.size(); ++c) {
+        const Rect& u = allRect_[c];
+        allRect4_[c] = {{down(u.minX), down(u.minY), down(-u.maxX), down(-u.maxY)}};
     }
 }
 

@@ -164,6 +164,13 @@ private:
         double minX, minY, maxX, maxY;
     };
     std::vector<Rect> allRect_;
+    // The same boxes as floats, rounded outwards and stored as (minX, minY, -maxX, -maxY): one
+    // compare of four lanes tells whether a box meets a query (x1, y1, -x0, -y0), and a box that
+    // meets the query in doubles always meets it here (rounding to nearest keeps order).
+    struct alignas(16) Rect4 {
+        float v[4];
+    };
+    std::vector<Rect4> allRect4_;
     mutable std::vector<int> found_;
     // The box found_ was gathered for by GatherAround (inside out when another query took it).
     mutable double aroundX0_ = 1, aroundY0_ = 1, aroundX1_ = 0, aroundY1_ = 0;
@@ -210,13 +217,13 @@ inline bool Geometry::Empty(const std::vector<Rect>& rects, double x0, double y0
     // The same test as the gathering's, on a box holding all of the cell's: no box of a shape meets
     // this one when the cell's does not. A cell without shapes has its box inside out.
 #ifdef __SSE2__
-    // Both axes at once: the same comparisons, so the same answers, NaN included.
-    const __m128d q0 = _mm_set_pd(y0, x0), q1 = _mm_set_pd(y1, x1);
+    // All four sides at once in floats. A query with a NaN meets every box, as in doubles.
+    const __m128 q = _mm_movelh_ps(_mm_cvtpd_ps(_mm_set_pd(y1, x1)), _mm_cvtpd_ps(_mm_set_pd(-y0, -x0)));
+    const int nan = _mm_movemask_ps(_mm_cmpunord_ps(q, q));
+    const Rect4* r4 = allRect4_.data();
+    (void)rects;
     auto meets = [&](size_t cell) {
-        const Rect& u = rects[cell];
-        const __m128d lo = _mm_loadu_pd(&u.minX), hi = _mm_loadu_pd(&u.maxX);
-        const int apart = _mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(hi, q0), _mm_cmplt_pd(q1, lo)));
-        return (u.minX <= u.maxX) & (apart == 0);
+        return (_mm_movemask_ps(_mm_cmple_ps(_mm_load_ps(r4[cell].v), q)) == 0xF) | (nan != 0);
     };
 #else
     auto meets = [&](size_t cell) {
