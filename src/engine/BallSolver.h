@@ -113,9 +113,18 @@ public:
     // True when no shape at all (solid or trigger) has its box near the path p -> p + d grown by
     // r: the ball flies straight on and touches nothing.
     bool PathClear(V2 p, V2 d, double r) const {
+#ifdef __SSE2__
+        // Both axes at once, with the same operations in the same order (the min and max operands
+        // are ordered as std::min and std::max pick them).
+        const __m128d from = _mm_set_pd(p.y, p.x), to = _mm_add_pd(from, _mm_set_pd(d.y, d.x));
+        const __m128d grow = _mm_set1_pd(r), skin = _mm_set1_pd(kSkin);
+        return EmptyBox(_mm_sub_pd(_mm_sub_pd(_mm_min_pd(to, from), grow), skin),
+                        _mm_add_pd(_mm_add_pd(_mm_max_pd(to, from), grow), skin));
+#else
         const double x0 = std::min(p.x, p.x + d.x) - r - kSkin, y0 = std::min(p.y, p.y + d.y) - r - kSkin;
         const double x1 = std::max(p.x, p.x + d.x) + r + kSkin, y1 = std::max(p.y, p.y + d.y) + r + kSkin;
         return Empty(allRect_, x0, y0, x1, y1);
+#endif
     }
 
     // Distance between a shape (not grown) and the segment a-b; 0 when they cross.
@@ -134,6 +143,10 @@ private:
     // True when no box of `rects` under the box meets it: most steps of most balls.
     struct Rect;
     bool Empty(const std::vector<Rect>& rects, double x0, double y0, double x1, double y1) const;
+#ifdef __SSE2__
+    // The same for the box from lo to hi, each holding (x, y).
+    bool EmptyBox(__m128d lo, __m128d hi) const;
+#endif
     void Weld();
     int CellX(double x) const;
     int CellY(double y) const;
@@ -195,42 +208,30 @@ inline int Geometry::CellY(double y) const {
     return c >= double(ny_ - 1) ? ny_ - 1 : int(c);
 }
 
-// In the header so that the ball loop inlines it: it is most of a free ball's step.
-inline bool Geometry::Empty(const std::vector<Rect>& rects, double x0, double y0, double x1,
-                            double y1) const {
-    if (shapes_.empty()) return true;
 #ifdef __SSE2__
+// In the header so that the ball loop inlines it: it is most of a free ball's step.
+inline bool Geometry::EmptyBox(__m128d lo, __m128d hi) const {
+    if (shapes_.empty()) return true;
     // CellX and CellY on both corners, two lanes at a time: the same sums, the same clamps (the
     // max gives its second operand, 0, for NaN).
     const __m128d origin = _mm_set_pd(originY_, originX_), inv = _mm_set1_pd(invCell_);
     const __m128d last = _mm_set_pd(double(ny_ - 1), double(nx_ - 1)), zero = _mm_setzero_pd();
-    auto cells = [&](double x, double y) {
-        __m128d c = _mm_mul_pd(_mm_sub_pd(_mm_set_pd(y, x), origin), inv);
+    auto cells = [&](__m128d v) {
+        __m128d c = _mm_mul_pd(_mm_sub_pd(v, origin), inv);
         return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(c, zero), last));
     };
-    const __m128i c0 = cells(x0, y0), c1 = cells(x1, y1);
+    const __m128i c0 = cells(lo), c1 = cells(hi);
     const int cx0 = _mm_cvtsi128_si32(c0), cy0 = _mm_cvtsi128_si32(_mm_shuffle_epi32(c0, 1));
     const int cx1 = _mm_cvtsi128_si32(c1), cy1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(c1, 1));
-#else
-    const int cx0 = CellX(x0), cx1 = CellX(x1), cy0 = CellY(y0), cy1 = CellY(y1);
-#endif
     // The same test as the gathering's, on a box holding all of the cell's: no box of a shape meets
-    // this one when the cell's does not. A cell without shapes has its box inside out.
-#ifdef __SSE2__
-    // All four sides at once in floats. A query with a NaN meets every box, as in doubles.
-    const __m128 q = _mm_movelh_ps(_mm_cvtpd_ps(_mm_set_pd(y1, x1)), _mm_cvtpd_ps(_mm_set_pd(-y0, -x0)));
+    // this one when the cell's does not. A cell without shapes has its box inside out. All four
+    // sides at once in floats; a query with a NaN meets every box, as in doubles.
+    const __m128 q = _mm_movelh_ps(_mm_cvtpd_ps(hi), _mm_cvtpd_ps(_mm_sub_pd(_mm_setzero_pd(), lo)));
     const int nan = _mm_movemask_ps(_mm_cmpunord_ps(q, q));
     const Rect4* r4 = allRect4_.data();
-    (void)rects;
     auto meets = [&](size_t cell) {
         return (_mm_movemask_ps(_mm_cmple_ps(_mm_load_ps(r4[cell].v), q)) == 0xF) | (nan != 0);
     };
-#else
-    auto meets = [&](size_t cell) {
-        const Rect& u = rects[cell];
-        return (u.minX <= u.maxX) & !((u.maxX < x0) | (u.minX > x1) | (u.maxY < y0) | (u.minY > y1));
-    };
-#endif
     if (unsigned(cx1 - cx0) <= 1u && unsigned(cy1 - cy0) <= 1u) {
         // A ball's step: one to four cells, all four looked at without branching (whether the step
         // crosses a cell border is a coin toss); a cell counted twice changes nothing.
@@ -244,6 +245,36 @@ inline bool Geometry::Empty(const std::vector<Rect>& rects, double x0, double y0
             if (meets(row + size_t(x))) return false;
     }
     return true;
+}
+#endif
+
+// The box by its corners; the SSE2 form hands it to EmptyBox.
+inline bool Geometry::Empty(const std::vector<Rect>& rects, double x0, double y0, double x1,
+                            double y1) const {
+#ifdef __SSE2__
+    (void)rects;
+    return EmptyBox(_mm_set_pd(y0, x0), _mm_set_pd(y1, x1));
+#else
+    if (shapes_.empty()) return true;
+    const int cx0 = CellX(x0), cx1 = CellX(x1), cy0 = CellY(y0), cy1 = CellY(y1);
+    // The same test as the gathering's, on a box holding all of the cell's: no box of a shape meets
+    // this one when the cell's does not. A cell without shapes has its box inside out.
+    auto meets = [&](size_t cell) {
+        const Rect& u = rects[cell];
+        return (u.minX <= u.maxX) & !((u.maxX < x0) | (u.minX > x1) | (u.maxY < y0) | (u.minY > y1));
+    };
+    if (unsigned(cx1 - cx0) <= 1u && unsigned(cy1 - cy0) <= 1u) {
+        const size_t r0 = size_t(cy0) * size_t(nx_), r1 = size_t(cy1) * size_t(nx_);
+        return !(meets(r0 + size_t(cx0)) | meets(r0 + size_t(cx1)) | meets(r1 + size_t(cx0)) |
+                 meets(r1 + size_t(cx1)));
+    }
+    for (int y = cy0; y <= cy1; ++y) {
+        const size_t row = size_t(y) * size_t(nx_);
+        for (int x = cx0; x <= cx1; ++x)
+            if (meets(row + size_t(x))) return false;
+    }
+    return true;
+#endif
 }
 
 }  // namespace engine::balls
