@@ -237,15 +237,10 @@ void Geometry::Build(double cellSize) {
                 }
         }
     }
-    // Outwards: a float below (above) each minimum (maximum) unless it is exact.
-    auto down = [](double v) {
-        float f = float(v);
-        return double(f) > v ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
-    };
     allRect4_.resize(allRect_.size());
     for (size_t c = 0; c < allRect_.size(); ++c) {
         const Rect& u = allRect_[c];
-        allRect4_[c] = {{down(u.minX), down(u.minY), down(-u.maxX), down(-u.maxY)}};
+        allRect4_[c] = {{float(u.minX), float(u.minY), float(-u.maxX), float(-u.maxY)}};
     }
 }
 

@@ -123,7 +123,7 @@ public:
 #else
         const double x0 = std::min(p.x, p.x + d.x) - r - kSkin, y0 = std::min(p.y, p.y + d.y) - r - kSkin;
         const double x1 = std::max(p.x, p.x + d.x) + r + kSkin, y1 = std::max(p.y, p.y + d.y) + r + kSkin;
-        return Empty(allRect_, x0, y0, x1, y1);
+        return Empty(x0, y0, x1, y1);
 #endif
     }
 
@@ -140,9 +140,11 @@ private:
     bool SweepFound(double x0, double y0, double x1, double y1, V2 p, V2 d, double r, uint32_t mask, Hit& hit,
                     bool filter) const;
     bool Welded(double gap, int nb, double r, uint32_t mask) const;
-    // True when no box of `rects` under the box meets it: most steps of most balls.
-    struct Rect;
-    bool Empty(const std::vector<Rect>& rects, double x0, double y0, double x1, double y1) const;
+    // True when no cell's box under the box meets it: most steps of most balls.
+    bool Empty(double x0, double y0, double x1, double y1) const;
+    // Whether `meets` holds for none of the cells from (cx0, cy0) to (cx1, cy1).
+    template <class F>
+    bool NoCellMeets(int cx0, int cy0, int cx1, int cy1, F&& meets) const;
 #ifdef __SSE2__
     // The same for the box from lo to hi, each holding (x, y).
     bool EmptyBox(__m128d lo, __m128d hi) const;
@@ -177,9 +179,9 @@ private:
         double minX, minY, maxX, maxY;
     };
     std::vector<Rect> allRect_;
-    // The same boxes as floats, rounded outwards and stored as (minX, minY, -maxX, -maxY): one
-    // compare of four lanes tells whether a box meets a query (x1, y1, -x0, -y0), and a box that
-    // meets the query in doubles always meets it here (rounding to nearest keeps order).
+    // The same boxes as floats, stored as (minX, minY, -maxX, -maxY): one compare of four lanes
+    // tells whether a box meets a query (x1, y1, -x0, -y0), and a box that meets the query in
+    // doubles always meets it here (rounding to nearest keeps order).
     struct alignas(16) Rect4 {
         float v[4];
     };
@@ -208,6 +210,23 @@ inline int Geometry::CellY(double y) const {
     return c >= double(ny_ - 1) ? ny_ - 1 : int(c);
 }
 
+template <class F>
+inline bool Geometry::NoCellMeets(int cx0, int cy0, int cx1, int cy1, F&& meets) const {
+    if (unsigned(cx1 - cx0) <= 1u && unsigned(cy1 - cy0) <= 1u) {
+        // A ball's step: one to four cells, all four looked at without branching (whether the step
+        // crosses a cell border is a coin toss); a cell counted twice changes nothing.
+        const size_t r0 = size_t(cy0) * size_t(nx_), r1 = size_t(cy1) * size_t(nx_);
+        return !(meets(r0 + size_t(cx0)) | meets(r0 + size_t(cx1)) | meets(r1 + size_t(cx0)) |
+                 meets(r1 + size_t(cx1)));
+    }
+    for (int y = cy0; y <= cy1; ++y) {
+        const size_t row = size_t(y) * size_t(nx_);
+        for (int x = cx0; x <= cx1; ++x)
+            if (meets(row + size_t(x))) return false;
+    }
+    return true;
+}
+
 #ifdef __SSE2__
 // In the header so that the ball loop inlines it: it is most of a free ball's step.
 inline bool Geometry::EmptyBox(__m128d lo, __m128d hi) const {
@@ -229,51 +248,24 @@ inline bool Geometry::EmptyBox(__m128d lo, __m128d hi) const {
     const __m128 q = _mm_movelh_ps(_mm_cvtpd_ps(hi), _mm_cvtpd_ps(_mm_sub_pd(_mm_setzero_pd(), lo)));
     const int nan = _mm_movemask_ps(_mm_cmpunord_ps(q, q));
     const Rect4* r4 = allRect4_.data();
-    auto meets = [&](size_t cell) {
+    return NoCellMeets(cx0, cy0, cx1, cy1, [&](size_t cell) {
         return (_mm_movemask_ps(_mm_cmple_ps(_mm_load_ps(r4[cell].v), q)) == 0xF) | (nan != 0);
-    };
-    if (unsigned(cx1 - cx0) <= 1u && unsigned(cy1 - cy0) <= 1u) {
-        // A ball's step: one to four cells, all four looked at without branching (whether the step
-        // crosses a cell border is a coin toss); a cell counted twice changes nothing.
-        const size_t r0 = size_t(cy0) * size_t(nx_), r1 = size_t(cy1) * size_t(nx_);
-        return !(meets(r0 + size_t(cx0)) | meets(r0 + size_t(cx1)) | meets(r1 + size_t(cx0)) |
-                 meets(r1 + size_t(cx1)));
-    }
-    for (int y = cy0; y <= cy1; ++y) {
-        const size_t row = size_t(y) * size_t(nx_);
-        for (int x = cx0; x <= cx1; ++x)
-            if (meets(row + size_t(x))) return false;
-    }
-    return true;
+    });
 }
 #endif
 
 // The box by its corners; the SSE2 form hands it to EmptyBox.
-inline bool Geometry::Empty(const std::vector<Rect>& rects, double x0, double y0, double x1,
-                            double y1) const {
+inline bool Geometry::Empty(double x0, double y0, double x1, double y1) const {
 #ifdef __SSE2__
-    (void)rects;
     return EmptyBox(_mm_set_pd(y0, x0), _mm_set_pd(y1, x1));
 #else
     if (shapes_.empty()) return true;
-    const int cx0 = CellX(x0), cx1 = CellX(x1), cy0 = CellY(y0), cy1 = CellY(y1);
     // The same test as the gathering's, on a box holding all of the cell's: no box of a shape meets
     // this one when the cell's does not. A cell without shapes has its box inside out.
-    auto meets = [&](size_t cell) {
-        const Rect& u = rects[cell];
+    return NoCellMeets(CellX(x0), CellY(y0), CellX(x1), CellY(y1), [&](size_t cell) {
+        const Rect& u = allRect_[cell];
         return (u.minX <= u.maxX) & !((u.maxX < x0) | (u.minX > x1) | (u.maxY < y0) | (u.minY > y1));
-    };
-    if (unsigned(cx1 - cx0) <= 1u && unsigned(cy1 - cy0) <= 1u) {
-        const size_t r0 = size_t(cy0) * size_t(nx_), r1 = size_t(cy1) * size_t(nx_);
-        return !(meets(r0 + size_t(cx0)) | meets(r0 + size_t(cx1)) | meets(r1 + size_t(cx0)) |
-                 meets(r1 + size_t(cx1)));
-    }
-    for (int y = cy0; y <= cy1; ++y) {
-        const size_t row = size_t(y) * size_t(nx_);
-        for (int x = cx0; x <= cx1; ++x)
-            if (meets(row + size_t(x))) return false;
-    }
-    return true;
+    });
 #endif
 }
 
