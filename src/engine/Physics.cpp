@@ -86,13 +86,9 @@ public:
         if (!a || !b) return;
         // Colliders made of several fixtures (split polygons, edges) touch once per collider pair.
         if (w_.touching_[Key(a, b)]++ > 0) return;
-        Event e;
-        bool trigger = fa->IsSensor() || fb->IsSensor();
-        e.kind = trigger ? Event::Kind::TriggerEnter : Event::Kind::CollisionEnter;
-        e.a = a;
-        e.b = b;
-        e.genA = a->gen_;
-        e.genB = b->gen_;
+        const bool trigger = fa->IsSensor() || fb->IsSensor();
+        Event e = Event::Between(trigger ? Event::Kind::TriggerEnter : Event::Kind::CollisionEnter, a,
+                                 a->gen_, b, b->gen_);
         if (!trigger) {
             b2WorldManifold wm;
             contact->GetWorldManifold(&wm);
@@ -119,13 +115,9 @@ public:
         if (it == w_.touching_.end()) return;
         if (--it->second > 0) return;
         w_.touching_.erase(it);
-        Event e;
-        e.kind = fa->IsSensor() || fb->IsSensor() ? Event::Kind::TriggerExit : Event::Kind::CollisionExit;
-        e.a = a;
-        e.b = b;
-        e.genA = a->gen_;
-        e.genB = b->gen_;
-        w_.queue_.push_back(std::move(e));
+        w_.queue_.push_back(Event::Between(
+            fa->IsSensor() || fb->IsSensor() ? Event::Kind::TriggerExit : Event::Kind::CollisionExit, a,
+            a->gen_, b, b->gen_));
     }
 
 private:
@@ -1040,13 +1032,8 @@ bool PhysicsWorld::IsSolverBall(const Rigidbody2D* rb) const {
 
 void PhysicsWorld::QueueTouchExit(Collider2D* ball, uint32_t ballGen, Collider2D* other, uint32_t otherGen,
                                   bool trigger) {
-    Event e;
-    e.kind = trigger ? Event::Kind::TriggerExit : Event::Kind::CollisionExit;
-    e.a = ball;
-    e.b = other;
-    e.genA = ballGen;
-    e.genB = otherGen;
-    queue_.push_back(std::move(e));
+    queue_.push_back(Event::Between(trigger ? Event::Kind::TriggerExit : Event::Kind::CollisionExit, ball,
+                                    ballGen, other, otherGen));
 }
 
 void PhysicsWorld::ReleaseBall(Rigidbody2D* rb, bool keep) {
@@ -1231,12 +1218,7 @@ void PhysicsWorld::StepBalls(float dt) {
         const uint32_t ownGen = c->gen_;
         auto collide = [&](const balls::Contact& k) {
             Collider2D* other = shapeOwners_[size_t(geom_.ShapeAt(k.shape).owner)];
-            Event e;
-            e.kind = Event::Kind::CollisionEnter;
-            e.a = c;
-            e.b = other;
-            e.genA = ownGen;
-            e.genB = other->gen_;
+            Event e = Event::Between(Event::Kind::Bounce, c, ownGen, other, other->gen_);
             e.normal = {float(-k.normal.x), float(-k.normal.y)};
             e.points[0] = ToVec2(k.point);
             e.pointCount = 1;
@@ -1244,7 +1226,6 @@ void PhysicsWorld::StepBalls(float dt) {
             const double w = rb->solverW_;
             const balls::V2 arm = k.normal * (-r / scale);  // centre to contact point
             e.velA = {float(k.velocity.x / scale - w * arm.y), float(k.velocity.y / scale + w * arm.x)};
-            e.kind = Event::Kind::Bounce;
             queue_.push_back(std::move(e));
         };
         for (size_t k = 0; k < pushed; ++k) collide(contacts_[k]);
@@ -1260,13 +1241,7 @@ void PhysicsWorld::StepBalls(float dt) {
                     bool inside = false;
                     for (auto& k : rb->solverTouching_) inside |= k.other.get() == t && k.gen == t->gen_;
                     if (inside) return;
-                    Event e;
-                    e.kind = Event::Kind::TriggerEnter;
-                    e.a = c;
-                    e.b = t;
-                    e.genA = ownGen;
-                    e.genB = t->gen_;
-                    queue_.push_back(std::move(e));
+                    queue_.push_back(Event::Between(Event::Kind::TriggerEnter, c, ownGen, t, t->gen_));
                 });
             if (pushed + leg < contacts_.size()) collide(contacts_[pushed + leg]);
         }

@@ -165,6 +165,16 @@ private:
         std::array<Vec2, 2> points{};
         int pointCount = 0;
         Vec2 velA, velB;
+        // An event of `kind` between a and b, as they are now (their generations), without contact data.
+        static Event Between(Kind kind, Collider2D* a, uint32_t genA, Collider2D* b, uint32_t genB) {
+            Event e;
+            e.kind = kind;
+            e.a = a;
+            e.b = b;
+            e.genA = genA;
+            e.genB = genB;
+            return e;
+        }
     };
     struct PairKey {
         const Collider2D* a;
