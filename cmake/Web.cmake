@@ -68,12 +68,13 @@ find_program(PELLORIA_NODE NAMES node nodejs REQUIRED)
 
 # Everything below needs the targets of the main list.
 macro(pelloria_web_programs)
+  # Programs run under node: the engine's browser parts linked in, started and ended like a tool.
+  set(_node_program -sENVIRONMENT=node -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sWASM_ASYNC_COMPILATION=0
+    -sFETCH=1 -sFETCH_SUPPORT_INDEXEDDB=0 -lidbfs.js "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/app/web/pelloria.js")
   # The level database is built by the same code as on the desktop, run under node on the real files.
   add_executable(leveldb_build ${CMAKE_SOURCE_DIR}/tools/leveldb/main.cpp)
   target_link_libraries(leveldb_build PRIVATE pelloria_game pelloria_engine)
-  target_link_options(leveldb_build PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1
-    -sALLOW_MEMORY_GROWTH=1 -sWASM_ASYNC_COMPILATION=0 -sFETCH=1 -sFETCH_SUPPORT_INDEXEDDB=0 -lidbfs.js
-    "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/app/web/pelloria.js")
+  target_link_options(leveldb_build PRIVATE -sNODERAWFS=1 ${_node_program})
   set(PELLORIA_WEB_LEVEL_DB ${CMAKE_BINARY_DIR}/Data/levels.db)
   file(GLOB PELLORIA_LEVEL_TEXTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/Level/*.txt)
   add_custom_command(OUTPUT ${PELLORIA_WEB_LEVEL_DB}
@@ -88,9 +89,7 @@ macro(pelloria_web_programs)
   # node build/web/bench_physics_step.js): the same loop as the desktop's bench_physics_step_plain.
   add_executable(bench_physics_step EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/plain/physics_step.cpp)
   target_link_libraries(bench_physics_step PRIVATE pelloria_engine)
-  target_link_options(bench_physics_step PRIVATE $<$<CONFIG:Release>:-O3> -sENVIRONMENT=node -sEXIT_RUNTIME=1
-    -sALLOW_MEMORY_GROWTH=1 -sWASM_ASYNC_COMPILATION=0 -sFETCH=1 -sFETCH_SUPPORT_INDEXEDDB=0 -lidbfs.js
-    "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/app/web/pelloria.js")
+  target_link_options(bench_physics_step PRIVATE $<$<CONFIG:Release>:-O3> ${_node_program})
 
   # The page: build/web/dist/{index.html, pelloria.js, pelloria.wasm, pelloria.data}.
   set(_dist ${CMAKE_BINARY_DIR}/dist)
@@ -134,9 +133,8 @@ macro(pelloria_web_programs)
     add_executable(bench_${_bench} EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/${_bench}.cpp)
     target_link_libraries(bench_${_bench} PRIVATE pelloria_game pelloria_engine)
     add_dependencies(bench_${_bench} level_database)
-    target_link_options(bench_${_bench} PRIVATE $<$<CONFIG:Release>:-O3> -sENVIRONMENT=node -sEXIT_RUNTIME=1
-      -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sWASM_ASYNC_COMPILATION=0 -sFETCH=1
-      -sFETCH_SUPPORT_INDEXEDDB=0 -lidbfs.js "SHELL:--js-library ${_web}/pelloria.js" ${_preload})
+    target_link_options(bench_${_bench} PRIVATE $<$<CONFIG:Release>:-O3> -sINITIAL_MEMORY=67108864 ${_node_program}
+      ${_preload})
   endforeach()
 
   # The page is index.html; web/make-dist.sh (when present) adds the manifest, service worker and icons.
