@@ -1,6 +1,8 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 #include "engine/Log.h"
 #include "engine/Physics.h"
@@ -69,7 +71,52 @@ void Engine::RunHooks(FramePhase phase) {
 
 namespace {
 // Which update hooks the component's class overrides: bit 0 FixedUpdate, 1 Update, 2 LateUpdate.
-// GCC can tell the function a virtual call would reach; elsewhere every hook is called.
+// GCC can tell the function a virtual call would reach; clang's targets are read from the vtable;
+// elsewhere every hook is called.
+#if defined(__clang__) && (defined(__wasm__) || defined(__x86_64__))
+// Itanium ABI: a pointer to a virtual member holds its slot's byte offset in the vtable, plus one on
+// x86-64; WebAssembly, like ARM, marks a virtual one in the adjustment instead.
+template <class F>
+bool Overrides(const Component* c, const Component& base, F f) {
+    ptrdiff_t rep[2];
+    static_assert(sizeof f == sizeof rep);
+    std::memcpy(rep, &f, sizeof rep);
+#if defined(__wasm__)
+    if (!(rep[1] & 1)) return true;
+    const size_t slot = size_t(rep[0]) / sizeof(void*);
+#else
+    if (!(rep[0] & 1)) return true;
+    const size_t slot = size_t(rep[0] - 1) / sizeof(void*);
+#endif
+    void* const* mine = *reinterpret_cast<void* const* const*>(c);
+    void* const* theirs = *reinterpret_cast<void* const* const*>(&base);
+    return mine[slot] != theirs[slot];
+}
+
+int8_t ReadHookMask(const Component* c) {
+    static Component base;
+    int8_t m = 0;
+    if (Overrides(c, base, &Component::FixedUpdate)) m |= 1;
+    if (Overrides(c, base, &Component::Update)) m |= 2;
+    if (Overrides(c, base, &Component::LateUpdate)) m |= 4;
+    return m;
+}
+
+// The reading is checked once on a class of known overrides; if it disagrees, every hook is called.
+struct ProbeLate : Component {
+    int calls = 0;
+    void LateUpdate() override { ++calls; }
+};
+
+int8_t HookMask(Component* c) {
+    static const bool readable = [] {
+        Component plain;
+        ProbeLate late;
+        return ReadHookMask(&plain) == 0 && ReadHookMask(&late) == 4;
+    }();
+    return readable ? ReadHookMask(c) : int8_t(7);
+}
+#else
 int8_t HookMask(Component* c) {
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
@@ -87,6 +134,7 @@ int8_t HookMask(Component* c) {
     return 7;
 #endif
 }
+#endif
 }  // namespace
 
 void Engine::RegisterLive(Component* c) {
