@@ -61,8 +61,11 @@ target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE "${_nl}
 # Exceptions are part of the engine (component classes are matched by catching), so the game is built
 # with the browser's own wasm exceptions, which cost nothing until one is thrown. Debian's libc++ has
 # <experimental/coroutine> only (src/engine/Coroutine.h); clang warns about that one on every file.
-add_compile_options(-fwasm-exceptions -Wno-deprecated-experimental-coroutine)
-add_link_options(-fwasm-exceptions)
+# Every browser with wasm exceptions also has float-to-int conversions that do not trap (without
+# them each conversion is a range check and a branch), sign extension and bulk memory.
+set(_wasm_features -mnontrapping-fptoint -msign-ext -mbulk-memory)
+add_compile_options(-fwasm-exceptions ${_wasm_features} -Wno-deprecated-experimental-coroutine)
+add_link_options(-fwasm-exceptions ${_wasm_features})
 
 find_program(PELLORIA_NODE NAMES node nodejs REQUIRED)
 
@@ -128,8 +131,9 @@ macro(pelloria_web_programs)
     ${_preload})
   # One late turn played headless under node, on demand, with the page's files (node
   # build/web/bench_level_turn.js --physics both): the same program as the desktop's bench_level_turn;
-  # bench_level_step the same way (the engine step's share of a late level's frames).
-  foreach(_bench level_turn level_step)
+  # bench_level_step the same way (the engine step's share of a late level's frames), and
+  # bench_record_outcome (a fixed run's record, to diff against the desktop's).
+  foreach(_bench level_turn level_step record_outcome)
     add_executable(bench_${_bench} EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/${_bench}.cpp)
     target_link_libraries(bench_${_bench} PRIVATE pelloria_game pelloria_engine)
     add_dependencies(bench_${_bench} level_database)

@@ -11,11 +11,13 @@ cd build/test
 ctest --output-on-failure -j "$(nproc)" --timeout 600
 
 # The web build (its libraries come from a cached prefix, see scripts/web-deps.sh) played in headless
-# Chromium with a phone's viewport and touch. PELLORIA_SKIP_WEB=1 skips it on a quick local run.
+# Chromium with a phone's viewport and touch; fixed runs recorded under node are held to the desktop's.
+# PELLORIA_SKIP_WEB=1 skips it on a quick local run.
 if [ "${PELLORIA_SKIP_WEB:-0}" != 1 ]; then
   cd "$ROOT"
   bash scripts/web.sh --build-only
   bash tests/web/run.sh build/web/dist
+  bash tests/web/same-game.sh
 fi
 
 # The same suite again under AddressSanitizer and UBSan (the asan preset; leaks inside third-party

@@ -59,7 +59,6 @@ void Geometry::Clear() {
     cellShapes_.clear();
     trigStart_.clear();
     trigShapes_.clear();
-    allRect_.clear();
     allRect4_.clear();
 }
 
@@ -187,7 +186,6 @@ void Geometry::Build(double cellSize) {
         trigStart_.assign(2, 0);
         cellShapes_.clear();
         trigShapes_.clear();
-        allRect_.clear();
         allRect4_.clear();
         return;
     }
@@ -206,6 +204,10 @@ void Geometry::Build(double cellSize) {
     nx_ = std::max(1, int(std::floor((x1 - x0) / cell_)) + 1);
     ny_ = std::max(1, int(std::floor((y1 - y0) / cell_)) + 1);
     const size_t cells = size_t(nx_) * size_t(ny_);
+    struct Rect {
+        double minX, minY, maxX, maxY;
+    };
+    std::vector<Rect> allRect;
     for (int pass = 0; pass < 2; ++pass) {
         const bool trig = pass == 1;
         std::vector<int>& start = trig ? trigStart_ : cellStart_;
@@ -220,7 +222,7 @@ void Geometry::Build(double cellSize) {
         list.assign(size_t(start[cells]), Entry{});
         std::vector<int> fill(start.begin(), start.end() - 1);
         constexpr double kInf = std::numeric_limits<double>::infinity();
-        if (!trig) allRect_.assign(cells, Rect{kInf, kInf, -kInf, -kInf});
+        if (!trig) allRect.assign(cells, Rect{kInf, kInf, -kInf, -kInf});
         for (size_t si = 0; si < shapes_.size(); ++si) {
             const Shape& s = shapes_[si];
             if (s.trigger != trig) continue;
@@ -229,7 +231,7 @@ void Geometry::Build(double cellSize) {
                     const size_t cell = size_t(y) * size_t(nx_) + size_t(x);
                     list[size_t(fill[cell]++)] = {s.minX,  s.minY,        s.maxX,       s.maxY,
                                                   int(si), CellX(s.minX), CellY(s.minY)};
-                    Rect& u = allRect_[cell];
+                    Rect& u = allRect[cell];
                     u.minX = std::min(u.minX, s.minX);
                     u.minY = std::min(u.minY, s.minY);
                     u.maxX = std::max(u.maxX, s.maxX);
@@ -237,9 +239,9 @@ void Geometry::Build(double cellSize) {
                 }
         }
     }
-    allRect4_.resize(allRect_.size());
-    for (size_t c = 0; c < allRect_.size(); ++c) {
-        const Rect& u = allRect_[c];
+    allRect4_.resize(allRect.size());
+    for (size_t c = 0; c < allRect.size(); ++c) {
+        const Rect& u = allRect[c];
         allRect4_[c] = {{float(u.minX), float(u.minY), float(-u.maxX), float(-u.maxY)}};
     }
 }

@@ -174,14 +174,9 @@ private:
     std::vector<Entry> trigShapes_;
     // Per cell, the box around the boxes of all its shapes, solid and trigger (inside out when
     // there are none): a path that misses it meets none of them, however big they are (the side
-    // walls run through many cells).
-    struct Rect {
-        double minX, minY, maxX, maxY;
-    };
-    std::vector<Rect> allRect_;
-    // The same boxes as floats, stored as (minX, minY, -maxX, -maxY): one compare of four lanes
-    // tells whether a box meets a query (x1, y1, -x0, -y0), and a box that meets the query in
-    // doubles always meets it here (rounding to nearest keeps order).
+    // walls run through many cells). Kept as floats, stored as (minX, minY, -maxX, -maxY): one
+    // compare of four lanes tells whether a box meets a query (x1, y1, -x0, -y0), and a box that
+    // meets the query in doubles always meets it here (rounding to nearest keeps order).
     struct alignas(16) Rect4 {
         float v[4];
     };
@@ -260,11 +255,13 @@ inline bool Geometry::Empty(double x0, double y0, double x1, double y1) const {
     return EmptyBox(_mm_set_pd(y0, x0), _mm_set_pd(y1, x1));
 #else
     if (shapes_.empty()) return true;
-    // The same test as the gathering's, on a box holding all of the cell's: no box of a shape meets
-    // this one when the cell's does not. A cell without shapes has its box inside out.
+    // EmptyBox's test one lane at a time: the same float boxes, the same answers.
+    const float qx1 = float(x1), qy1 = float(y1), qx0 = float(0.0 - x0), qy0 = float(0.0 - y0);
+    const bool nan = !(qx1 == qx1 && qy1 == qy1 && qx0 == qx0 && qy0 == qy0);
+    const Rect4* r4 = allRect4_.data();
     return NoCellMeets(CellX(x0), CellY(y0), CellX(x1), CellY(y1), [&](size_t cell) {
-        const Rect& u = allRect_[cell];
-        return (u.minX <= u.maxX) & !((u.maxX < x0) | (u.minX > x1) | (u.maxY < y0) | (u.minY > y1));
+        const float* b = r4[cell].v;
+        return ((b[0] <= qx1) & (b[1] <= qy1) & (b[2] <= qx0) & (b[3] <= qy0)) | nan;
     });
 #endif
 }
