@@ -23,12 +23,15 @@ Node* WidgetPool::Make(const char* templ) {
 }
 
 NewBall* WidgetPool::MakeBall() {
-    if (!engine::Res().Exists(NewBall::kTemplate, engine::ResourceKind::Template)) return nullptr;
+    if (ballTemplate_ < 0)
+        ballTemplate_ = engine::Res().Exists(NewBall::kTemplate, engine::ResourceKind::Template);
+    if (!ballTemplate_) return nullptr;
     return NewBall::Create(Parent());
 }
 
 void WidgetPool::Init() {
-    if (!engine::Res().Exists(NewBall::kTemplate, engine::ResourceKind::Template)) {
+    ballTemplate_ = engine::Res().Exists(NewBall::kTemplate, engine::ResourceKind::Template);
+    if (!ballTemplate_) {
         engine::LogWarning(std::string("WidgetPool: no template ") + NewBall::kTemplate + ", no balls are pooled");
     } else {
         for (int i = 0; i < kInitialBalls; ++i)

@@ -52,4 +52,8 @@ private:
     NewBall* MakeBall();
     engine::Node* Parent();
     engine::Task RecycleLater(engine::Ref<engine::Node> effect, std::vector<engine::Ref<engine::Node>>* idle);
+
+    // Whether the ball template exists, looked up once: a shot past the pool makes its balls one
+    // by one, and each look is a file system call (a slow one in the browser).
+    int ballTemplate_ = -1;  // -1: not looked up yet
 };
