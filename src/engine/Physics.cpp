@@ -1182,8 +1182,11 @@ void PhysicsWorld::StepBalls(float dt) {
         balls::V2 p{(double(rb->solverX_) + ca * off.x - sa * off.y) * scale,
                     (double(rb->solverY_) + sa * off.x + ca * off.y) * scale};
         balls::V2 v{double(rb->solverVx_) * scale, double(rb->solverVy_) * scale};
-        // Free flight, the common case: nothing under the whole step and no trigger to leave.
-        if (!movedByCode && !shapesChanged && rb->solverTouching_.empty() && off.x == 0 && off.y == 0) {
+        // Free flight, the common case: nothing under the whole step and no trigger to leave. A ball
+        // moved by code or among changed shapes also flies free when nothing is near: the push-out,
+        // the sweep and the trigger look below would all find nothing (the waiting balls at the
+        // gun are moved every step).
+        if (rb->solverTouching_.empty() && off.x == 0 && off.y == 0) {
             const balls::V2 d = v * double(dt);
             if (geom_.PathClear(p, d, r)) {
                 p = p + d;
