@@ -1249,13 +1249,13 @@ void PhysicsWorld::StepBalls(float dt) {
             if (pushed + leg < contacts_.size()) collide(contacts_[pushed + leg]);
         }
         // Triggers still holding the ball at the end of the step stay entered; the others are left.
+        // (Only the triggers near the ball can hold it: those gathered around it, whatever their layer.)
         auto holds = [&](Collider2D* t) {
-            for (int si = 0; si < int(geom_.ShapeCount()); ++si) {
-                const balls::Shape& s = geom_.ShapeAt(si);
-                if (s.trigger && shapeOwners_[size_t(s.owner)] == t && balls::Geometry::SegmentDistance(s, p, p) <= r)
-                    return true;
-            }
-            return false;
+            bool held = false;
+            geom_.ForTriggersTouching(p, p, r, ~0u, [&](int si) {
+                held |= shapeOwners_[size_t(geom_.ShapeAt(si).owner)] == t;
+            });
+            return held;
         };
         std::vector<Rigidbody2D::Touch>& now = rb->solverTouching_;
         for (size_t i = 0; (triggers || !now.empty()) && i < now.size();) {
