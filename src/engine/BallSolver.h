@@ -109,6 +109,15 @@ public:
             if (((mask >> s.layer) & 1u) && SegmentDistance(s, a, b) <= r) f(i);
         }
     }
+    // Calls f(shapeIndex) for every trigger shape, of any layer, within r of the point p. The cells
+    // are gathered a skin wider, so no rounding of the box can leave out one the distance lets in.
+    template <class F>
+    void ForTriggersHolding(V2 p, double r, F&& f) const {
+        const double reach = r + kSkin;
+        Gather(p.x - reach, p.y - reach, p.x + reach, p.y + reach, true);
+        for (int i : found_)
+            if (SegmentDistance(shapes_[size_t(i)], p, p) <= r) f(i);
+    }
     bool HasTriggers() const { return triggers_ > 0; }
     // True when no shape at all (solid or trigger) has its box near the path p -> p + d grown by
     // r: the ball flies straight on and touches nothing.

@@ -1249,12 +1249,9 @@ void PhysicsWorld::StepBalls(float dt) {
             if (pushed + leg < contacts_.size()) collide(contacts_[pushed + leg]);
         }
         // Triggers still holding the ball at the end of the step stay entered; the others are left.
-        // (Only the triggers near the ball can hold it: those gathered around it, whatever their layer.)
         auto holds = [&](Collider2D* t) {
             bool held = false;
-            geom_.ForTriggersTouching(p, p, r, ~0u, [&](int si) {
-                held |= shapeOwners_[size_t(geom_.ShapeAt(si).owner)] == t;
-            });
+            geom_.ForTriggersHolding(p, r, [&](int si) { held |= shapeOwners_[size_t(geom_.ShapeAt(si).owner)] == t; });
             return held;
         };
         std::vector<Rigidbody2D::Touch>& now = rb->solverTouching_;
