@@ -180,6 +180,46 @@ TEST(BallEngine, TriggersEnterOnceAndLeave) {
         }
 }
 
+// A ball put somewhere by code goes on from there: in free space it just flies on, on an item it is
+// told of the item, and inside a brick the solver pushes it out with a bounce if it was heading in.
+TEST(BallEngine, BallsPutByCodeGoOnFromThere) {
+    struct Case {
+        const char* name;
+        Vec2 put;
+        bool solverOnly;  // Box2D resolves an overlap over several steps, in its own way
+        int triggerEnters, enters;
+    };
+    const Case cases[] = {{"free space", {200, -200}, false, 0, 0},
+                          {"on an item", {-300, 0}, false, 1, 0},
+                          {"inside a brick, heading in", {0, 260}, true, 0, 1}};
+    for (PhysicsEngine which : kEngines)
+        for (const Case& k : cases) {
+            if (k.solverOnly && which == PhysicsEngine::Box2D) continue;
+            SCOPED_TRACE(std::string(PhysicsEngineName(which)) + ": " + k.name);
+            Engine eng;
+            eng.Physics().SetEngine(which);
+            Box(eng, "Brick", {0, 300}, {100, 100}, 5);
+            Node* item = MakeNode(eng.SceneRoot(), "Item", {-300, 0}, 10);
+            item->AddComponent<CircleCollider2D>(10.f)->SetTrigger(true);
+            Ball ball = MakeBall(eng, {300, -300}, {0, 6});
+            for (int i = 0; i < 5; ++i) eng.RunFrame(0.02);
+            ball.node->SetWorldPosition(k.put);
+            eng.RunFrame(0.02);
+            const Vec2 at = ball.node->WorldPosition();
+            EXPECT_EQ(ball.messages->triggerEnters, k.triggerEnters);
+            EXPECT_EQ(ball.messages->enters, k.enters);
+            if (k.enters == 0) {
+                EXPECT_NEAR(at.x, k.put.x, 1e-3f);
+                EXPECT_NEAR(at.y, k.put.y + 12, 1e-2f);  // one step at 6 units a second
+                EXPECT_NEAR(ball.body->Velocity().y, 6, 1e-4f);
+            } else {
+                EXPECT_LT(at.y, 250 - 14);  // below the brick's face, the radius away
+                EXPECT_LE(eng.Physics().SolverDepth(at, 14), 0);
+                EXPECT_NEAR(ball.body->Velocity().y, -6, 1e-4f);
+            }
+        }
+}
+
 // Sitting in a trigger for many steps is one enter; the trigger switched off tells its exit.
 TEST(BallEngine, ResidentBallIsToldOnceAndLeavesWhenTheTriggerGoes) {
     Engine eng;
