@@ -136,6 +136,16 @@ public:
 #endif
     }
 
+#ifdef __SSE2__
+    // The same with p and d as (x, y) pairs.
+    bool PathClear(__m128d p, __m128d d, double r) const {
+        const __m128d to = _mm_add_pd(p, d);
+        const __m128d grow = _mm_set1_pd(r), skin = _mm_set1_pd(kSkin);
+        return EmptyBox(_mm_sub_pd(_mm_sub_pd(_mm_min_pd(to, p), grow), skin),
+                        _mm_add_pd(_mm_add_pd(_mm_max_pd(to, p), grow), skin));
+    }
+#endif
+
     // Distance between a shape (not grown) and the segment a-b; 0 when they cross.
     static double SegmentDistance(const Shape& s, V2 a, V2 b);
     // Distance from the point to the shape's outline, negative inside.

@@ -1172,6 +1172,34 @@ void PhysicsWorld::StepBalls(float dt) {
         if (rb->solverVx_ == 0 && rb->solverVy_ == 0 && !movedByCode && !shapesChanged && rb->solverW_ == 0) continue;
         rb->solverEpoch_ = geomEpoch_;
         rb->solverMoved_ = false;
+        // Free flight, the common case: nothing under the whole step and no trigger to leave. A ball
+        // moved by code or among changed shapes also flies free when nothing is near: the push-out,
+        // the sweep and the trigger look below would all find nothing (the waiting balls at the
+        // gun are moved every step). With SSE2 it is tried before anything of the sweep is worked
+        // out, both axes at once: the same sums as the plain form further down, lane by lane.
+#ifdef __SSE2__
+        if (rb->solverOffX_ == 0 && rb->solverOffY_ == 0 && rb->solverTouching_.empty()) {
+            const __m128d s2 = _mm_set1_pd(scale);
+            // (x + ca * ox - sa * oy, y + sa * ox + ca * oy) with the turn (ca, sa) = (1, 0).
+            const double ox = rb->solverOffX_, oy = rb->solverOffY_;
+            __m128d p =
+                _mm_add_pd(_mm_set_pd(double(rb->solverY_), double(rb->solverX_)), _mm_set_pd(0.0 * ox, ox));
+            p = _mm_mul_pd(_mm_sub_pd(p, _mm_set_pd(-oy, 0.0 * oy)), s2);
+            const __m128d d =
+                _mm_mul_pd(_mm_mul_pd(_mm_set_pd(double(rb->solverVy_), double(rb->solverVx_)), s2),
+                           _mm_set1_pd(double(dt)));
+            if (geom_.PathClear(p, d, rb->solverR_)) {
+                const __m128 at = _mm_cvtpd_ps(_mm_div_pd(_mm_add_pd(p, d), s2));
+                float w = rb->solverW_;
+                if (rb->angularDamping_ > 0) w *= spinKeep(rb->angularDamping_);
+                rb->solverX_ = _mm_cvtss_f32(at);
+                rb->solverY_ = _mm_cvtss_f32(_mm_shuffle_ps(at, at, 1));
+                rb->solverAngle_ = rb->solverAngle_ + dt * w;
+                rb->solverW_ = w;
+                continue;
+            }
+        }
+#endif
 
         const double r = rb->solverR_;
         const uint32_t mask = rb->solverMask_;
@@ -1182,10 +1210,8 @@ void PhysicsWorld::StepBalls(float dt) {
         balls::V2 p{(double(rb->solverX_) + ca * off.x - sa * off.y) * scale,
                     (double(rb->solverY_) + sa * off.x + ca * off.y) * scale};
         balls::V2 v{double(rb->solverVx_) * scale, double(rb->solverVy_) * scale};
-        // Free flight, the common case: nothing under the whole step and no trigger to leave. A ball
-        // moved by code or among changed shapes also flies free when nothing is near: the push-out,
-        // the sweep and the trigger look below would all find nothing (the waiting balls at the
-        // gun are moved every step).
+#ifndef __SSE2__
+        // The plain form of the free flight.
         if (rb->solverTouching_.empty() && off.x == 0 && off.y == 0) {
             const balls::V2 d = v * double(dt);
             if (geom_.PathClear(p, d, r)) {
@@ -1199,6 +1225,7 @@ void PhysicsWorld::StepBalls(float dt) {
                 continue;
             }
         }
+#endif
         contacts_.clear();
         path_.clear();
         if (movedByCode || shapesChanged) {
