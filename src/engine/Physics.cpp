@@ -1278,7 +1278,8 @@ void PhysicsWorld::StepBalls(float dt) {
         // Triggers still holding the ball at the end of the step stay entered; the others are left.
         auto holds = [&](Collider2D* t) {
             bool held = false;
-            geom_.ForTriggersHolding(p, r, [&](int si) { held |= shapeOwners_[size_t(geom_.ShapeAt(si).owner)] == t; });
+            geom_.ForTriggersHolding(
+                p, r, [&](int si) { held |= shapeOwners_[size_t(geom_.ShapeAt(si).owner)] == t; });
             return held;
         };
         std::vector<Rigidbody2D::Touch>& now = rb->solverTouching_;
