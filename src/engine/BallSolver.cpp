@@ -55,6 +55,7 @@ void Geometry::Clear() {
     shapes_.clear();
     triggers_ = 0;
     nx_ = ny_ = 0;
+    lastX_ = lastY_ = 0;
     cellStart_.clear();
     cellShapes_.clear();
     trigStart_.clear();
@@ -181,6 +182,7 @@ void Geometry::Build(double cellSize) {
     invCell_ = 1 / cell_;
     if (shapes_.empty()) {
         nx_ = ny_ = 1;
+        lastX_ = lastY_ = 0;
         originX_ = originY_ = 0;
         cellStart_.assign(2, 0);
         trigStart_.assign(2, 0);
@@ -203,6 +205,8 @@ void Geometry::Build(double cellSize) {
     originY_ = y0;
     nx_ = std::max(1, int(std::floor((x1 - x0) / cell_)) + 1);
     ny_ = std::max(1, int(std::floor((y1 - y0) / cell_)) + 1);
+    lastX_ = double(nx_ - 1);
+    lastY_ = double(ny_ - 1);
     const size_t cells = size_t(nx_) * size_t(ny_);
     struct Rect {
         double minX, minY, maxX, maxY;

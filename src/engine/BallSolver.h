@@ -180,6 +180,7 @@ private:
     int triggers_ = 0;
     double cell_ = 65, invCell_ = 1 / 65.0, originX_ = 0, originY_ = 0;
     int nx_ = 0, ny_ = 0;
+    double lastX_ = 0, lastY_ = 0;  // nx_ - 1 and ny_ - 1, for the free-flight test's clamps
     // A shape in a cell's list, with its box and the first cell it lies in: a query meets it first
     // in the cell where both ranges start, and skips it in the others.
     struct Entry {
@@ -248,7 +249,7 @@ inline bool Geometry::EmptyBox(__m128d lo, __m128d hi) const {
     // CellX and CellY on both corners, two lanes at a time: the same sums, the same clamps (the
     // max gives its second operand, 0, for NaN).
     const __m128d origin = _mm_set_pd(originY_, originX_), inv = _mm_set1_pd(invCell_);
-    const __m128d last = _mm_set_pd(double(ny_ - 1), double(nx_ - 1)), zero = _mm_setzero_pd();
+    const __m128d last = _mm_set_pd(lastY_, lastX_), zero = _mm_setzero_pd();
     auto cells = [&](__m128d v) {
         __m128d c = _mm_mul_pd(_mm_sub_pd(v, origin), inv);
         return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(c, zero), last));
