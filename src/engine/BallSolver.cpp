@@ -55,7 +55,7 @@ void Geometry::Clear() {
     shapes_.clear();
     triggers_ = 0;
     nx_ = ny_ = 0;
-    lastX_ = lastY_ = 0;
+    lastX_ = lastY_ = -1;
     cellStart_.clear();
     cellShapes_.clear();
     trigStart_.clear();

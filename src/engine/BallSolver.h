@@ -123,12 +123,7 @@ public:
     // r: the ball flies straight on and touches nothing.
     bool PathClear(V2 p, V2 d, double r) const {
 #ifdef __SSE2__
-        // Both axes at once, with the same operations in the same order (the min and max operands
-        // are ordered as std::min and std::max pick them).
-        const __m128d from = _mm_set_pd(p.y, p.x), to = _mm_add_pd(from, _mm_set_pd(d.y, d.x));
-        const __m128d grow = _mm_set1_pd(r), skin = _mm_set1_pd(kSkin);
-        return EmptyBox(_mm_sub_pd(_mm_sub_pd(_mm_min_pd(to, from), grow), skin),
-                        _mm_add_pd(_mm_add_pd(_mm_max_pd(to, from), grow), skin));
+        return PathClear(_mm_set_pd(p.y, p.x), _mm_set_pd(d.y, d.x), r);
 #else
         const double x0 = std::min(p.x, p.x + d.x) - r - kSkin, y0 = std::min(p.y, p.y + d.y) - r - kSkin;
         const double x1 = std::max(p.x, p.x + d.x) + r + kSkin, y1 = std::max(p.y, p.y + d.y) + r + kSkin;
@@ -137,7 +132,8 @@ public:
     }
 
 #ifdef __SSE2__
-    // The same with p and d as (x, y) pairs.
+    // The same with p and d as (x, y) pairs: both axes at once, with the same operations in the same
+    // order (the min and max operands are ordered as std::min and std::max pick them).
     bool PathClear(__m128d p, __m128d d, double r) const {
         const __m128d to = _mm_add_pd(p, d);
         const __m128d grow = _mm_set1_pd(r), skin = _mm_set1_pd(kSkin);
@@ -159,14 +155,15 @@ private:
     bool SweepFound(double x0, double y0, double x1, double y1, V2 p, V2 d, double r, uint32_t mask, Hit& hit,
                     bool filter) const;
     bool Welded(double gap, int nb, double r, uint32_t mask) const;
-    // True when no cell's box under the box meets it: most steps of most balls.
-    bool Empty(double x0, double y0, double x1, double y1) const;
     // Whether `meets` holds for none of the cells from (cx0, cy0) to (cx1, cy1).
     template <class F>
     bool NoCellMeets(int cx0, int cy0, int cx1, int cy1, F&& meets) const;
+    // True when no cell's box under the box meets it: most steps of most balls. The box from lo to
+    // hi, each holding (x, y), with SSE2; by its corners without.
 #ifdef __SSE2__
-    // The same for the box from lo to hi, each holding (x, y).
     bool EmptyBox(__m128d lo, __m128d hi) const;
+#else
+    bool Empty(double x0, double y0, double x1, double y1) const;
 #endif
     void Weld();
     int CellX(double x) const;
@@ -180,7 +177,7 @@ private:
     int triggers_ = 0;
     double cell_ = 65, invCell_ = 1 / 65.0, originX_ = 0, originY_ = 0;
     int nx_ = 0, ny_ = 0;
-    double lastX_ = 0, lastY_ = 0;  // nx_ - 1 and ny_ - 1, for the free-flight test's clamps
+    double lastX_ = 0, lastY_ = 0;  // nx_ - 1 and ny_ - 1, for the clamps of CellX and CellY
     // A shape in a cell's list, with its box and the first cell it lies in: a query meets it first
     // in the cell where both ranges start, and skips it in the others.
     struct Entry {
@@ -216,13 +213,13 @@ int Advance(const Geometry& g, V2& p, V2& v, double r, uint32_t mask, double dt,
 inline int Geometry::CellX(double x) const {
     double c = (x - originX_) * invCell_;
     if (!(c > 0)) return 0;  // NaN too
-    return c >= double(nx_ - 1) ? nx_ - 1 : int(c);
+    return c >= lastX_ ? nx_ - 1 : int(c);
 }
 
 inline int Geometry::CellY(double y) const {
     double c = (y - originY_) * invCell_;
     if (!(c > 0)) return 0;
-    return c >= double(ny_ - 1) ? ny_ - 1 : int(c);
+    return c >= lastY_ ? ny_ - 1 : int(c);
 }
 
 template <class F>
@@ -269,11 +266,8 @@ inline bool Geometry::EmptyBox(__m128d lo, __m128d hi) const {
 }
 #endif
 
-// The box by its corners; the SSE2 form hands it to EmptyBox.
+#ifndef __SSE2__
 inline bool Geometry::Empty(double x0, double y0, double x1, double y1) const {
-#ifdef __SSE2__
-    return EmptyBox(_mm_set_pd(y0, x0), _mm_set_pd(y1, x1));
-#else
     if (shapes_.empty()) return true;
     // EmptyBox's test one lane at a time: the same float boxes, the same answers.
     const float qx1 = float(x1), qy1 = float(y1), qx0 = float(0.0 - x0), qy0 = float(0.0 - y0);
@@ -283,7 +277,7 @@ inline bool Geometry::Empty(double x0, double y0, double x1, double y1) const {
         const float* b = r4[cell].v;
         return ((b[0] <= qx1) & (b[1] <= qy1) & (b[2] <= qx0) & (b[3] <= qy0)) | nan;
     });
-#endif
 }
+#endif
 
 }  // namespace engine::balls

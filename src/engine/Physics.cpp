@@ -1165,6 +1165,15 @@ void PhysicsWorld::StepBalls(float dt) {
         if (damping != lastDamping) lastDamping = damping, lastKeep = 1.0f / (1.0f + dt * damping);
         return lastKeep;
     };
+    // A free flight's end: the new position, and the spin as Box2D integrates it.
+    auto flown = [&](Rigidbody2D* rb, float x, float y) {
+        float w = rb->solverW_;
+        if (rb->angularDamping_ > 0) w *= spinKeep(rb->angularDamping_);
+        rb->solverX_ = x;
+        rb->solverY_ = y;
+        rb->solverAngle_ = rb->solverAngle_ + dt * w;
+        rb->solverW_ = w;
+    };
     for (Rigidbody2D* rb : ballList_) {
         const bool movedByCode = rb->solverMoved_;
         const bool shapesChanged = rb->solverEpoch_ != geomEpoch_;
@@ -1190,12 +1199,7 @@ void PhysicsWorld::StepBalls(float dt) {
                            _mm_set1_pd(double(dt)));
             if (geom_.PathClear(p, d, rb->solverR_)) {
                 const __m128 at = _mm_cvtpd_ps(_mm_div_pd(_mm_add_pd(p, d), s2));
-                float w = rb->solverW_;
-                if (rb->angularDamping_ > 0) w *= spinKeep(rb->angularDamping_);
-                rb->solverX_ = _mm_cvtss_f32(at);
-                rb->solverY_ = _mm_cvtss_f32(_mm_shuffle_ps(at, at, 1));
-                rb->solverAngle_ = rb->solverAngle_ + dt * w;
-                rb->solverW_ = w;
+                flown(rb, _mm_cvtss_f32(at), _mm_cvtss_f32(_mm_shuffle_ps(at, at, 1)));
                 continue;
             }
         }
@@ -1216,12 +1220,7 @@ void PhysicsWorld::StepBalls(float dt) {
             const balls::V2 d = v * double(dt);
             if (geom_.PathClear(p, d, r)) {
                 p = p + d;
-                float w = rb->solverW_;
-                if (rb->angularDamping_ > 0) w *= spinKeep(rb->angularDamping_);
-                rb->solverX_ = float(p.x / scale);
-                rb->solverY_ = float(p.y / scale);
-                rb->solverAngle_ = rb->solverAngle_ + dt * w;
-                rb->solverW_ = w;
+                flown(rb, float(p.x / scale), float(p.y / scale));
                 continue;
             }
         }
