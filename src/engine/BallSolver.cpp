@@ -61,6 +61,11 @@ void Geometry::Clear() {
     trigStart_.clear();
     trigShapes_.clear();
     allRect4_.clear();
+    nearStart_.clear();
+    nearCount_.clear();
+    nearList_.clear();
+    nearReach_ = 0;
+    aroundCell_ = -1;
 }
 
 int Geometry::AddPolygon(const V2* pts, int n, int layer, bool trigger, int owner) {
@@ -175,6 +180,13 @@ void Geometry::Weld() {
 
 void Geometry::Build(double cellSize) {
     Weld();
+    nearStart_.clear();
+    nearCount_.clear();
+    nearList_.clear();
+    nearReach_ = 0;
+    aroundCell_ = -1;
+    aroundX0_ = aroundY0_ = 1;
+    aroundX1_ = aroundY1_ = 0;
     boxes_.resize(shapes_.size());
     for (size_t i = 0; i < shapes_.size(); ++i)
         boxes_[i] = {shapes_[i].minX, shapes_[i].minY, shapes_[i].maxX, shapes_[i].maxY};
@@ -254,6 +266,7 @@ void Geometry::Gather(double x0, double y0, double x1, double y1, bool triggers)
     found_.clear();
     aroundX0_ = aroundY0_ = 1;
     aroundX1_ = aroundY1_ = 0;
+    aroundCell_ = -1;
     if (shapes_.empty()) return;
     const std::vector<int>& start = triggers ? trigStart_ : cellStart_;
     const std::vector<Entry>& list = triggers ? trigShapes_ : cellShapes_;
@@ -352,11 +365,76 @@ bool Geometry::Sweep(V2 p, V2 d, double r, uint32_t mask, Hit& hit) const {
 }
 
 void Geometry::GatherAround(V2 p, double reach) const {
-    Gather(p.x - reach, p.y - reach, p.x + reach, p.y + reach, false);
-    aroundX0_ = p.x - reach;
-    aroundY0_ = p.y - reach;
-    aroundX1_ = p.x + reach;
-    aroundY1_ = p.y + reach;
+    const double x0 = p.x - reach, y0 = p.y - reach, x1 = p.x + reach, y1 = p.y + reach;
+    if (!shapes_.empty() && reach > 0 && reach < cell_) {
+        if (nearReach_ == 0) nearReach_ = std::min(reach * 1.25, double(cell_));
+        // The cell's grown box, open outwards at the edges of the grid as the cell lookup is.
+        constexpr double kInf = std::numeric_limits<double>::infinity();
+        const int cx = CellX(p.x), cy = CellY(p.y);
+        const double nx0 = cx == 0 ? -kInf : originX_ + cx * cell_ - nearReach_;
+        const double ny0 = cy == 0 ? -kInf : originY_ + cy * cell_ - nearReach_;
+        const double nx1 = cx == nx_ - 1 ? kInf : originX_ + (cx + 1) * cell_ + nearReach_;
+        const double ny1 = cy == ny_ - 1 ? kInf : originY_ + (cy + 1) * cell_ + nearReach_;
+        if (x0 >= nx0 && y0 >= ny0 && x1 <= nx1 && y1 <= ny1) {
+            aroundCell_ = cy * nx_ + cx;
+            aroundX0_ = nx0;
+            aroundY0_ = ny0;
+            aroundX1_ = nx1;
+            aroundY1_ = ny1;
+            return;
+        }
+    }
+    Gather(x0, y0, x1, y1, false);
+    aroundX0_ = x0;
+    aroundY0_ = y0;
+    aroundX1_ = x1;
+    aroundY1_ = y1;
+}
+
+const Geometry::Near* Geometry::NearList(int cell) const {
+    if (nearStart_.empty()) {
+        nearStart_.assign(size_t(nx_) * size_t(ny_), -1);
+        nearCount_.assign(size_t(nx_) * size_t(ny_), 0);
+    }
+    if (nearStart_[size_t(cell)] < 0) {
+        // Gathered once for the same box the lookup checks, so it holds every shape a box inside
+        // it can meet, in shape order.
+        const double x0 = aroundX0_, y0 = aroundY0_, x1 = aroundX1_, y1 = aroundY1_;
+        Gather(x0, y0, x1, y1, false);
+        aroundCell_ = cell;
+        aroundX0_ = x0;
+        aroundY0_ = y0;
+        aroundX1_ = x1;
+        aroundY1_ = y1;
+        nearStart_[size_t(cell)] = int(nearList_.size());
+        nearCount_[size_t(cell)] = int(found_.size());
+        for (int si : found_) {
+            const Shape& s = shapes_[size_t(si)];
+            nearList_.push_back({s.minX, s.minY, s.maxX, s.maxY, si, s.layer});
+        }
+    }
+    return nearList_.data() + nearStart_[size_t(cell)];
+}
+
+bool Geometry::SweepNear(int cell, double x0, double y0, double x1, double y1, V2 p, V2 d, double r,
+                         uint32_t mask, Hit& hit) const {
+    // SweepFound over the cell's list: the same filters, the same order.
+    const Near* list = NearList(cell);
+    const int n = nearCount_[size_t(cell)];
+    Hit best;
+    best.s = std::nextafter(1.0, 2.0);
+    bool any = false;
+    for (int k = 0; k < n; ++k) {
+        const Near& e = list[k];
+        if (e.maxX < x0 || e.minX > x1 || e.maxY < y0 || e.minY > y1 || !((mask >> e.layer) & 1u)) continue;
+        if (SweepShape(shapes_[size_t(e.shape)], mask, p, d, r, best)) {
+            best.shape = e.shape;
+            any = true;
+        }
+    }
+    best.s = std::min(best.s, 1.0);
+    if (any) hit = best;
+    return any;
 }
 
 bool Geometry::SweepGathered(V2 p, V2 d, double r, uint32_t mask, Hit& hit) const {
@@ -365,7 +443,8 @@ bool Geometry::SweepGathered(V2 p, V2 d, double r, uint32_t mask, Hit& hit) cons
     // Every shape whose box meets the move's box is among those gathered for a box holding it;
     // the same box test then leaves exactly the shapes a fresh gathering would find.
     if (x0 >= aroundX0_ && y0 >= aroundY0_ && x1 <= aroundX1_ && y1 <= aroundY1_)
-        return SweepFound(x0, y0, x1, y1, p, d, r, mask, hit, true);
+        return aroundCell_ >= 0 ? SweepNear(aroundCell_, x0, y0, x1, y1, p, d, r, mask, hit)
+                                : SweepFound(x0, y0, x1, y1, p, d, r, mask, hit, true);
     return Sweep(p, d, r, mask, hit);
 }
 

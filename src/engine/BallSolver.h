@@ -199,8 +199,24 @@ private:
     };
     std::vector<Rect4> allRect4_;
     mutable std::vector<int> found_;
-    // The box found_ was gathered for by GatherAround (inside out when another query took it).
+    // The box GatherAround's shapes were gathered for (inside out when another query took them),
+    // and where they are: found_, or a cell's list of the shapes near it.
     mutable double aroundX0_ = 1, aroundY0_ = 1, aroundX1_ = 0, aroundY1_ = 0;
+    // The solid shapes whose boxes meet a cell's box grown by nearReach_, in shape order, with their
+    // boxes and layers at hand: a ball's step in the cell looks among them without gathering. Each
+    // cell's list is made when a ball first asks for it; the reach is set by the first ask after a
+    // Build, a little wider than it.
+    struct Near {
+        double minX, minY, maxX, maxY;
+        int shape, layer;
+    };
+    mutable std::vector<int> nearStart_, nearCount_;  // per cell; start -1 until made
+    mutable std::vector<Near> nearList_;
+    mutable double nearReach_ = 0;
+    mutable int aroundCell_ = -1;  // the cell whose list GatherAround took, or -1 for found_
+    const Near* NearList(int cell) const;
+    bool SweepNear(int cell, double x0, double y0, double x1, double y1, V2 p, V2 d, double r, uint32_t mask,
+                   Hit& hit) const;
 };
 
 // Advances one ball by dt seconds: position p and velocity v (canvas units per second), radius r.
