@@ -61,6 +61,7 @@ void Geometry::Clear() {
     trigStart_.clear();
     trigShapes_.clear();
     allRect4_.clear();
+    blockRect4_.clear();
     nearStart_.clear();
     nearCount_.clear();
     nearList_.clear();
@@ -201,6 +202,7 @@ void Geometry::Build(double cellSize) {
         cellShapes_.clear();
         trigShapes_.clear();
         allRect4_.clear();
+        blockRect4_.clear();
         return;
     }
     double x0 = shapes_[0].minX, y0 = shapes_[0].minY, x1 = shapes_[0].maxX, y1 = shapes_[0].maxY;
@@ -255,10 +257,45 @@ void Geometry::Build(double cellSize) {
                 }
         }
     }
-    allRect4_.resize(allRect.size());
-    for (size_t c = 0; c < allRect.size(); ++c) {
-        const Rect& u = allRect[c];
-        allRect4_[c] = {{float(u.minX), float(u.minY), float(-u.maxX), float(-u.maxY)}};
+    // Each cell's box is cut to the cell, a hair wider (the edge cells stay open outwards): a shape
+    // whose box meets a query meets it at a point in one of the cells the query covers, and that
+    // cell's cut box holds the point. Then each block of two by two cells gets the box around its
+    // four cut boxes, for a ball's step that lies in one block: one look instead of four.
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const double hair = 1e-6 * cell_;
+    for (size_t c = 0; c < cells; ++c) {
+        Rect& u = allRect[c];
+        if (!(u.minX <= u.maxX)) continue;
+        const int x = int(c % size_t(nx_)), y = int(c / size_t(nx_));
+        // A cut that would leave nothing (coordinates too big for the hair) is not made.
+        auto cut = [](double& lo, double& hi, double cellLo, double cellHi) {
+            const double l = std::max(lo, cellLo), h = std::min(hi, cellHi);
+            if (l <= h) lo = l, hi = h;
+        };
+        cut(u.minX, u.maxX, x > 0 ? originX_ + x * cell_ - hair : -kInf,
+            x < nx_ - 1 ? originX_ + (x + 1) * cell_ + hair : kInf);
+        cut(u.minY, u.maxY, y > 0 ? originY_ + y * cell_ - hair : -kInf,
+            y < ny_ - 1 ? originY_ + (y + 1) * cell_ + hair : kInf);
+    }
+    auto four = [](const Rect& u) {
+        return Rect4{{float(u.minX), float(u.minY), float(-u.maxX), float(-u.maxY)}};
+    };
+    allRect4_.resize(cells);
+    blockRect4_.resize(cells);
+    for (size_t c = 0; c < cells; ++c) {
+        allRect4_[c] = four(allRect[c]);
+        const size_t x = c % size_t(nx_), y = c / size_t(nx_);
+        Rect b{kInf, kInf, -kInf, -kInf};
+        for (size_t by = y; by <= std::min(y + 1, size_t(ny_ - 1)); ++by)
+            for (size_t bx = x; bx <= std::min(x + 1, size_t(nx_ - 1)); ++bx) {
+                const Rect& u = allRect[by * size_t(nx_) + bx];
+                if (!(u.minX <= u.maxX)) continue;
+                b.minX = std::min(b.minX, u.minX);
+                b.minY = std::min(b.minY, u.minY);
+                b.maxX = std::max(b.maxX, u.maxX);
+                b.maxY = std::max(b.maxY, u.maxY);
+            }
+        blockRect4_[c] = four(b);
     }
 }
 

@@ -198,6 +198,7 @@ private:
         float v[4];
     };
     std::vector<Rect4> allRect4_;
+    std::vector<Rect4> blockRect4_;  // per cell: around the boxes of the cells x..x+1, y..y+1
     mutable std::vector<int> found_;
     // The box GatherAround's shapes were gathered for (inside out when another query took them),
     // and where they are: found_, or a cell's list of the shapes near it.
@@ -275,10 +276,13 @@ inline bool Geometry::EmptyBox(__m128d lo, __m128d hi) const {
     // sides at once in floats; a query with a NaN meets every box, as in doubles.
     const __m128 q = _mm_movelh_ps(_mm_cvtpd_ps(hi), _mm_cvtpd_ps(_mm_sub_pd(_mm_setzero_pd(), lo)));
     const int nan = _mm_movemask_ps(_mm_cmpunord_ps(q, q));
+    auto meets = [&](const Rect4& box) {
+        return (_mm_movemask_ps(_mm_cmple_ps(_mm_load_ps(box.v), q)) == 0xF) | (nan != 0);
+    };
+    const bool inBlock = unsigned(cx1 - cx0) <= 1u && unsigned(cy1 - cy0) <= 1u;
+    if (inBlock && !meets(blockRect4_[size_t(cy0) * size_t(nx_) + size_t(cx0)])) return true;
     const Rect4* r4 = allRect4_.data();
-    return NoCellMeets(cx0, cy0, cx1, cy1, [&](size_t cell) {
-        return (_mm_movemask_ps(_mm_cmple_ps(_mm_load_ps(r4[cell].v), q)) == 0xF) | (nan != 0);
-    });
+    return NoCellMeets(cx0, cy0, cx1, cy1, [&](size_t cell) { return meets(r4[cell]); });
 }
 #endif
 
@@ -288,11 +292,15 @@ inline bool Geometry::Empty(double x0, double y0, double x1, double y1) const {
     // EmptyBox's test one lane at a time: the same float boxes, the same answers.
     const float qx1 = float(x1), qy1 = float(y1), qx0 = float(0.0 - x0), qy0 = float(0.0 - y0);
     const bool nan = !(qx1 == qx1 && qy1 == qy1 && qx0 == qx0 && qy0 == qy0);
-    const Rect4* r4 = allRect4_.data();
-    return NoCellMeets(CellX(x0), CellY(y0), CellX(x1), CellY(y1), [&](size_t cell) {
-        const float* b = r4[cell].v;
+    auto meets = [&](const Rect4& box) {
+        const float* b = box.v;
         return ((b[0] <= qx1) & (b[1] <= qy1) & (b[2] <= qx0) & (b[3] <= qy0)) | nan;
-    });
+    };
+    const int cx0 = CellX(x0), cy0 = CellY(y0), cx1 = CellX(x1), cy1 = CellY(y1);
+    const bool inBlock = unsigned(cx1 - cx0) <= 1u && unsigned(cy1 - cy0) <= 1u;
+    if (inBlock && !meets(blockRect4_[size_t(cy0) * size_t(nx_) + size_t(cx0)])) return true;
+    const Rect4* r4 = allRect4_.data();
+    return NoCellMeets(cx0, cy0, cx1, cy1, [&](size_t cell) { return meets(r4[cell]); });
 }
 #endif
 

@@ -363,6 +363,35 @@ TEST(BallSolver, ClearPathsMeetNothing) {
     EXPECT_GT(clear, 1000);
     EXPECT_GT(blocked, 1000);
 
+    // Small shapes strewn anywhere, not on the brick grid, so that they sit in every part of the
+    // lookup's cells: whenever a shape's box comes within the ball's radius of a step's box, the
+    // step is not clear.
+    for (int board = 0; board < 10; ++board) {
+        Geometry g;
+        std::vector<V2> centers;
+        for (int k = 0; k < 60; ++k) {
+            centers.push_back({kLeft + double(Next(seed) % 10000) / 10000 * (kRight - kLeft),
+                               kBottom + double(Next(seed) % 10000) / 10000 * (kTop - kBottom)});
+            g.AddCircle(centers.back(), 2, 9, k % 4 == 0, k);
+        }
+        g.Build();
+        int near = 0;
+        for (int i = 0; i < 4000; ++i) {
+            V2 p{kLeft + double(Next(seed) % 10000) / 10000 * (kRight - kLeft),
+                 kBottom + double(Next(seed) % 10000) / 10000 * (kTop - kBottom)};
+            const V2 d{double(Next(seed) % 6000) / 100 - 30, double(Next(seed) % 6000) / 100 - 30};
+            bool meets = false;
+            for (V2 c : centers)
+                meets |= c.x + 2 >= std::min(p.x, p.x + d.x) - kR &&
+                         c.x - 2 <= std::max(p.x, p.x + d.x) + kR &&
+                         c.y + 2 >= std::min(p.y, p.y + d.y) - kR && c.y - 2 <= std::max(p.y, p.y + d.y) + kR;
+            near += meets;
+            if (meets)
+                ASSERT_FALSE(g.PathClear(p, d, kR)) << p.x << "," << p.y << " by " << d.x << "," << d.y;
+        }
+        EXPECT_GT(near, 100);
+    }
+
     Geometry walls;
     int owner = 0;
     AddWalls(walls, owner);
