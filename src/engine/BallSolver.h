@@ -12,10 +12,17 @@
 // shapes were added in, so the same inputs give the same path on every build.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 #ifdef __SSE2__
 #include <emmintrin.h>
+#endif
+
+#if defined(__GNUC__)
+#define PELLORIA_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define PELLORIA_ALWAYS_INLINE inline
 #endif
 
 namespace engine::balls {
@@ -125,11 +132,15 @@ public:
 #ifdef __SSE2__
         return PathClear(_mm_set_pd(p.y, p.x), _mm_set_pd(d.y, d.x), r);
 #else
-        const double x0 = std::min(p.x, p.x + d.x) - r - kSkin, y0 = std::min(p.y, p.y + d.y) - r - kSkin;
-        const double x1 = std::max(p.x, p.x + d.x) + r + kSkin, y1 = std::max(p.y, p.y + d.y) + r + kSkin;
-        return Empty(x0, y0, x1, y1);
+        return Empty(p.x, p.y, d.x, d.y, r);
 #endif
     }
+#ifndef __SSE2__
+    // The same on plain numbers, which WebAssembly keeps out of memory.
+    PELLORIA_ALWAYS_INLINE bool PathClear(double px, double py, double dx, double dy, double r) const {
+        return Empty(px, py, dx, dy, r);
+    }
+#endif
 
 #ifdef __SSE2__
     // The same with p and d as (x, y) pairs: both axes at once, with the same operations in the same
@@ -163,7 +174,8 @@ private:
 #ifdef __SSE2__
     bool EmptyBox(__m128d lo, __m128d hi) const;
 #else
-    bool Empty(double x0, double y0, double x1, double y1) const;
+    bool Empty(double px, double py, double dx, double dy, double r) const;
+    int CellClamped(double v, double origin, int last) const;
 #endif
     void Weld();
     int CellX(double x) const;
@@ -197,6 +209,11 @@ private:
     struct alignas(16) Rect4 {
         float v[4];
     };
+#ifndef __SSE2__
+    static bool Meets(const Rect4& box, float qx1, float qy1, float qx0, float qy0, bool nan) {
+        return ((box.v[0] <= qx1) & (box.v[1] <= qy1) & (box.v[2] <= qx0) & (box.v[3] <= qy0)) | nan;
+    }
+#endif
     std::vector<Rect4> allRect4_;
     std::vector<Rect4> blockRect4_;  // per cell: around the boxes of the cells x..x+1, y..y+1
     mutable std::vector<int> found_;
@@ -287,20 +304,47 @@ inline bool Geometry::EmptyBox(__m128d lo, __m128d hi) const {
 #endif
 
 #ifndef __SSE2__
-inline bool Geometry::Empty(double x0, double y0, double x1, double y1) const {
+// EmptyBox one lane at a time, on the same float boxes with the same answers, written for WebAssembly
+// engines, which turn a float min, max or select into a branch that the sign of the step makes a
+// coin toss: the sides from |d|, the cells by clamping integers, and no lambda holding references
+// (what it refers to would be kept in memory).
+PELLORIA_ALWAYS_INLINE int Geometry::CellClamped(double v, double origin, int last) const {
+    const double c = (v - origin) * invCell_;
+#if defined(__wasm_nontrapping_fptoint__)
+    // Saturating: NaN gives 0 and out-of-range values the nearest int, so the clamp below gives
+    // what CellX gives for every input.
+    int i = __builtin_wasm_trunc_saturate_s_i32_f64(c);
+#else
+    int i = !(c > 0) ? 0 : c >= double(last) ? last : int(c);
+#endif
+    i = i < 0 ? 0 : i;
+    return i > last ? last : i;
+}
+
+PELLORIA_ALWAYS_INLINE bool Geometry::Empty(double px, double py, double dx, double dy, double r) const {
     if (shapes_.empty()) return true;
-    // EmptyBox's test one lane at a time: the same float boxes, the same answers.
+    // p + (d - |d|) / 2 is p + d when d < 0 and p + 0 otherwise, to the bit: std::min(p, p + d).
+    const double ax = std::fabs(dx), ay = std::fabs(dy);
+    const double x0 = px + 0.5 * (dx - ax) - r - kSkin, y0 = py + 0.5 * (dy - ay) - r - kSkin;
+    const double x1 = px + 0.5 * (dx + ax) + r + kSkin, y1 = py + 0.5 * (dy + ay) + r + kSkin;
     const float qx1 = float(x1), qy1 = float(y1), qx0 = float(0.0 - x0), qy0 = float(0.0 - y0);
-    const bool nan = !(qx1 == qx1 && qy1 == qy1 && qx0 == qx0 && qy0 == qy0);
-    auto meets = [&](const Rect4& box) {
-        const float* b = box.v;
-        return ((b[0] <= qx1) & (b[1] <= qy1) & (b[2] <= qx0) & (b[3] <= qy0)) | nan;
-    };
-    const int cx0 = CellX(x0), cy0 = CellY(y0), cx1 = CellX(x1), cy1 = CellY(y1);
-    const bool inBlock = unsigned(cx1 - cx0) <= 1u && unsigned(cy1 - cy0) <= 1u;
-    if (inBlock && !meets(blockRect4_[size_t(cy0) * size_t(nx_) + size_t(cx0)])) return true;
+    const bool nan = (qx1 != qx1) | (qy1 != qy1) | (qx0 != qx0) | (qy0 != qy0);
+    const int cx0 = CellClamped(x0, originX_, nx_ - 1), cy0 = CellClamped(y0, originY_, ny_ - 1);
+    const int cx1 = CellClamped(x1, originX_, nx_ - 1), cy1 = CellClamped(y1, originY_, ny_ - 1);
+    const size_t nx = size_t(nx_);
     const Rect4* r4 = allRect4_.data();
-    return NoCellMeets(cx0, cy0, cx1, cy1, [&](size_t cell) { return meets(r4[cell]); });
+    if (unsigned(cx1 - cx0) <= 1u && unsigned(cy1 - cy0) <= 1u) {
+        const size_t r0 = size_t(cy0) * nx, r1 = size_t(cy1) * nx;
+        if (!Meets(blockRect4_[r0 + size_t(cx0)], qx1, qy1, qx0, qy0, nan)) return true;
+        return !(Meets(r4[r0 + size_t(cx0)], qx1, qy1, qx0, qy0, nan) |
+                 Meets(r4[r0 + size_t(cx1)], qx1, qy1, qx0, qy0, nan) |
+                 Meets(r4[r1 + size_t(cx0)], qx1, qy1, qx0, qy0, nan) |
+                 Meets(r4[r1 + size_t(cx1)], qx1, qy1, qx0, qy0, nan));
+    }
+    for (int y = cy0; y <= cy1; ++y)
+        for (int x = cx0; x <= cx1; ++x)
+            if (Meets(r4[size_t(y) * nx + size_t(x)], qx1, qy1, qx0, qy0, nan)) return false;
+    return true;
 }
 #endif
 

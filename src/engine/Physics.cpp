@@ -1215,12 +1215,16 @@ void PhysicsWorld::StepBalls(float dt) {
                     (double(rb->solverY_) + sa * off.x + ca * off.y) * scale};
         balls::V2 v{double(rb->solverVx_) * scale, double(rb->solverVy_) * scale};
 #ifndef __SSE2__
-        // The plain form of the free flight.
+        // The plain form of the free flight, on locals of its own: p and v are handed to Advance by
+        // reference, which in WebAssembly keeps them in memory.
         if (rb->solverTouching_.empty() && off.x == 0 && off.y == 0) {
-            const balls::V2 d = v * double(dt);
-            if (geom_.PathClear(p, d, r)) {
-                p = p + d;
-                flown(rb, float(p.x / scale), float(p.y / scale));
+            const double ox = off.x, oy = off.y;
+            const double px = (double(rb->solverX_) + 1.0 * ox - 0.0 * oy) * scale;
+            const double py = (double(rb->solverY_) + 0.0 * ox + 1.0 * oy) * scale;
+            const double dx = double(rb->solverVx_) * scale * double(dt),
+                         dy = double(rb->solverVy_) * scale * double(dt);
+            if (geom_.PathClear(px, py, dx, dy, r)) {
+                flown(rb, float((px + dx) / scale), float((py + dy) / scale));
                 continue;
             }
         }
