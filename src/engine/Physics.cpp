@@ -1185,7 +1185,7 @@ void PhysicsWorld::StepBalls(float dt) {
         // moved by code or among changed shapes also flies free when nothing is near: the push-out,
         // the sweep and the trigger look below would all find nothing (the waiting balls at the
         // gun are moved every step). With SSE2 it is tried before anything of the sweep is worked
-        // out, both axes at once: the same sums as the plain form further down, lane by lane.
+        // out, both axes at once: the same sums as the plain form below, lane by lane.
 #ifdef __SSE2__
         if (rb->solverOffX_ == 0 && rb->solverOffY_ == 0 && rb->solverTouching_.empty()) {
             const __m128d s2 = _mm_set1_pd(scale);
@@ -1203,6 +1203,20 @@ void PhysicsWorld::StepBalls(float dt) {
                 continue;
             }
         }
+#else
+        // The plain form, on locals of its own: p and v below are handed to Advance by reference, which
+        // in WebAssembly keeps them in memory.
+        if (rb->solverOffX_ == 0 && rb->solverOffY_ == 0 && rb->solverTouching_.empty()) {
+            const double ox = rb->solverOffX_, oy = rb->solverOffY_;
+            const double px = (double(rb->solverX_) + 1.0 * ox - 0.0 * oy) * scale;
+            const double py = (double(rb->solverY_) + 0.0 * ox + 1.0 * oy) * scale;
+            const double dx = double(rb->solverVx_) * scale * double(dt),
+                         dy = double(rb->solverVy_) * scale * double(dt);
+            if (geom_.PathClear(px, py, dx, dy, rb->solverR_)) {
+                flown(rb, float((px + dx) / scale), float((py + dy) / scale));
+                continue;
+            }
+        }
 #endif
 
         const double r = rb->solverR_;
@@ -1214,21 +1228,6 @@ void PhysicsWorld::StepBalls(float dt) {
         balls::V2 p{(double(rb->solverX_) + ca * off.x - sa * off.y) * scale,
                     (double(rb->solverY_) + sa * off.x + ca * off.y) * scale};
         balls::V2 v{double(rb->solverVx_) * scale, double(rb->solverVy_) * scale};
-#ifndef __SSE2__
-        // The plain form of the free flight, on locals of its own: p and v are handed to Advance by
-        // reference, which in WebAssembly keeps them in memory.
-        if (rb->solverTouching_.empty() && off.x == 0 && off.y == 0) {
-            const double ox = off.x, oy = off.y;
-            const double px = (double(rb->solverX_) + 1.0 * ox - 0.0 * oy) * scale;
-            const double py = (double(rb->solverY_) + 0.0 * ox + 1.0 * oy) * scale;
-            const double dx = double(rb->solverVx_) * scale * double(dt),
-                         dy = double(rb->solverVy_) * scale * double(dt);
-            if (geom_.PathClear(px, py, dx, dy, r)) {
-                flown(rb, float((px + dx) / scale), float((py + dy) / scale));
-                continue;
-            }
-        }
-#endif
         contacts_.clear();
         path_.clear();
         if (movedByCode || shapesChanged) {
