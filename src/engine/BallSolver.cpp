@@ -14,6 +14,9 @@ namespace {
 
 constexpr double kNoGap = std::numeric_limits<double>::infinity();
 constexpr int kMaxGridCells = 1 << 16;
+// Seams wider than a cell of the board are never welded: no ball is that big, and the shapes' boxes
+// need not take in reaches that long.
+constexpr double kMaxWeldGap = 65;
 
 double Length(V2 a) { return std::sqrt(Dot(a, a)); }
 
@@ -181,6 +184,25 @@ void Geometry::Weld() {
 
 void Geometry::Build(double cellSize) {
     Weld();
+    // A welded end reaches on past its corner, up to half the gap. Each shape's box takes in its
+    // reaches, so that every lookup by boxes (the cells, the near lists, the filters) finds the
+    // shape wherever a ball can meet it; on a slope of triangles the middle of a seam lies more
+    // than a radius beside both boxes.
+    for (Shape& s : shapes_) {
+        if (s.kind != Shape::Kind::Polygon) continue;
+        auto take = [&](V2 q) {
+            s.minX = std::min(s.minX, q.x);
+            s.maxX = std::max(s.maxX, q.x);
+            s.minY = std::min(s.minY, q.y);
+            s.maxY = std::max(s.maxY, q.y);
+        };
+        for (int i = 0; i < s.count; ++i) {
+            const V2 a = s.v[size_t(i)], b = s.v[size_t((i + 1) % s.count)];
+            const V2 along = (b - a) * (1.0 / s.length[size_t(i)]);
+            if (s.gapLo[size_t(i)] <= kMaxWeldGap) take(a - along * (0.5 * s.gapLo[size_t(i)]));
+            if (s.gapHi[size_t(i)] <= kMaxWeldGap) take(b + along * (0.5 * s.gapHi[size_t(i)]));
+        }
+    }
     nearStart_.clear();
     nearCount_.clear();
     nearList_.clear();
@@ -325,7 +347,7 @@ void Geometry::Gather(double x0, double y0, double x1, double y1, bool triggers)
 }
 
 bool Geometry::Welded(double gap, int nb, double r, uint32_t mask) const {
-    return nb >= 0 && gap < 2 * r && ((mask >> shapes_[size_t(nb)].layer) & 1u);
+    return nb >= 0 && gap < 2 * r && gap <= kMaxWeldGap && ((mask >> shapes_[size_t(nb)].layer) & 1u);
 }
 
 // Entry of p + s*d (s in [0, best.s)) into the shape grown by r. Faces first, then corners, so a
@@ -464,6 +486,7 @@ bool Geometry::SweepNear(int cell, double x0, double y0, double x1, double y1, V
     for (int k = 0; k < n; ++k) {
         const Near& e = list[k];
         if (e.maxX < x0 || e.minX > x1 || e.maxY < y0 || e.minY > y1 || !((mask >> e.layer) & 1u)) continue;
+        if (Leaving(e.minX, e.minY, e.maxX, e.maxY, p, d, r)) continue;
         if (SweepShape(shapes_[size_t(e.shape)], mask, p, d, r, best)) {
             best.shape = e.shape;
             any = true;
@@ -499,6 +522,7 @@ bool Geometry::SweepFound(double x0, double y0, double x1, double y1, V2 p, V2 d
             const Box& b = boxes_[size_t(si)];
             if (b.maxX < x0 || b.minX > x1 || b.maxY < y0 || b.minY > y1) continue;
         }
+        if (Leaving(s.minX, s.minY, s.maxX, s.maxY, p, d, r)) continue;
         if (SweepShape(s, mask, p, d, r, best)) {
             best.shape = si;
             any = true;

@@ -64,7 +64,7 @@ struct Shape {
     std::array<int, 8> nbLo{}, nbHi{};
     V2 center;          // circle
     double radius = 0;  // circle
-    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;  // after Build, with the welded ends' reaches
 };
 
 struct Hit {
@@ -228,6 +228,15 @@ private:
         double minX, minY, maxX, maxY;
         int shape, layer;
     };
+    // True when the point p, moving by d, lies beyond a shape's box grown by r on a side it is not
+    // moving towards: a ball meets a shape only within r of it (or of a welded reach, which the
+    // box holds), so nothing of this one can be met. A ball just bounced off a face is a skin off
+    // it, and the margin of half a skin tells it from one touching the face.
+    static bool Leaving(double minX, double minY, double maxX, double maxY, V2 p, V2 d, double r) {
+        const double m = r + 0.5 * kSkin;
+        return (d.x >= 0 && p.x - m > maxX) || (d.x <= 0 && p.x + m < minX) || (d.y >= 0 && p.y - m > maxY) ||
+               (d.y <= 0 && p.y + m < minY);
+    }
     mutable std::vector<int> nearStart_, nearCount_;  // per cell; start -1 until made
     mutable std::vector<Near> nearList_;
     mutable double nearReach_ = 0;

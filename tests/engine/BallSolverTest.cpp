@@ -220,6 +220,29 @@ TEST(BallSolver, GapsWideEnoughForTheBallStayOpen) {
     EXPECT_EQ(big.contacts[0].normal, (V2{0, 1}));
 }
 
+// Two triangles in diagonal cells make one flat slope: their seam is welded, each edge reaching to
+// the middle of the gap. A ball dropping steeply onto the last bit of one edge's reach meets it
+// there, although its centre is then more than a radius beside either triangle's own box.
+TEST(BallSolver, DiagonalSeamsHoldWhereTheyAreFarFromBothBricks) {
+    Geometry g;
+    AddBrick(g, Piece::BottomLeft, {0, 0}, 0);
+    AddBrick(g, Piece::BottomLeft, {kCell, -kCell}, 1);
+    g.Build();
+    const double r = 12, s2 = std::sqrt(0.5);
+    // Where the centre meets the slope: 5.3 past the first triangle's corner (half the gap is 5.53).
+    const V2 foot{kHalf + 5.3 * s2, -kHalf - 5.3 * s2};
+    const V2 meet = foot + V2{s2, s2} * r;
+    ASSERT_GT(meet.x - kHalf, r + 0.01);             // beside the first triangle's box
+    ASSERT_GT(meet.y - (-kCell + kHalf), r + 0.01);  // above the second's
+    const V2 v{100, -1000};
+    Flight run = Fly(g, meet - v * 0.0012, v, 0.02, r);
+    ASSERT_EQ(run.contacts.size(), 1u);
+    EXPECT_NEAR(run.contacts[0].normal.x, s2, 1e-9);
+    EXPECT_NEAR(run.contacts[0].normal.y, s2, 1e-9);
+    EXPECT_LE(g.Depth(run.p, r, kAll), 0);
+    EXPECT_GT(Dot(run.v, V2{s2, s2}), 0);
+}
+
 // Random boards of squares and triangles, random shots: after every step the ball is outside every
 // brick and inside the walls, its speed is unchanged, and every contact names one shape that the
 // ball touches right there. On boards of whole rows of squares every bounce is flat.
