@@ -17,6 +17,9 @@ constexpr int kMaxGridCells = 1 << 16;
 // Seams wider than a cell of the board are never welded: no ball is that big, and the shapes' boxes
 // need not take in reaches that long.
 constexpr double kMaxWeldGap = 65;
+// The double after 1 (what std::nextafter(1.0, 2.0) gives, which WebAssembly calls a function
+// for): a hit at exactly the end of a move is still found.
+constexpr double kPastTheEnd = 1.0 + std::numeric_limits<double>::epsilon();
 
 double Length(V2 a) { return std::sqrt(Dot(a, a)); }
 
@@ -481,7 +484,7 @@ bool Geometry::SweepNear(int cell, double x0, double y0, double x1, double y1, V
     const Near* list = NearList(cell);
     const int n = nearCount_[size_t(cell)];
     Hit best;
-    best.s = std::nextafter(1.0, 2.0);
+    best.s = kPastTheEnd;
     bool any = false;
     for (int k = 0; k < n; ++k) {
         const Near& e = list[k];
@@ -510,9 +513,8 @@ bool Geometry::SweepGathered(V2 p, V2 d, double r, uint32_t mask, Hit& hit) cons
 
 bool Geometry::SweepFound(double x0, double y0, double x1, double y1, V2 p, V2 d, double r, uint32_t mask,
                           Hit& hit, bool filter) const {
-    // A hit at exactly the end of the move still belongs to this step.
     Hit best;
-    best.s = std::nextafter(1.0, 2.0);
+    best.s = kPastTheEnd;
     bool any = false;
     // Strictly earlier hits only: on a tie the shape added first keeps it.
     for (int si : found_) {

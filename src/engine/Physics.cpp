@@ -1250,7 +1250,13 @@ void PhysicsWorld::StepBalls(float dt) {
         const uint32_t ownGen = c->gen_;
         auto collide = [&](const balls::Contact& k) {
             Collider2D* other = shapeOwners_[size_t(geom_.ShapeAt(k.shape).owner)];
-            Event e = Event::Between(Event::Kind::Bounce, c, ownGen, other, other->gen_);
+            // Made in place in the queue: an event is a hundred bytes and two handles.
+            Event& e = queue_.emplace_back();
+            e.kind = Event::Kind::Bounce;
+            e.a = c;
+            e.genA = ownGen;
+            e.b = other;
+            e.genB = other->gen_;
             e.normal = {float(-k.normal.x), float(-k.normal.y)};
             e.points[0] = ToVec2(k.point);
             e.pointCount = 1;
@@ -1258,7 +1264,6 @@ void PhysicsWorld::StepBalls(float dt) {
             const double w = rb->solverW_;
             const balls::V2 arm = k.normal * (-r / scale);  // centre to contact point
             e.velA = {float(k.velocity.x / scale - w * arm.y), float(k.velocity.y / scale + w * arm.x)};
-            queue_.push_back(std::move(e));
         };
         for (size_t k = 0; k < pushed; ++k) collide(contacts_[k]);
         touched_.clear();
