@@ -3,6 +3,8 @@
 // through the engine (components, node sync, queued messages) or in Box2D alone, the same every run.
 #include <box2d/box2d.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -30,6 +32,31 @@ struct Layout {
     std::vector<Vec2> bricks;
     std::vector<Vec2> ballPos, ballVel;
 };
+
+// What timing a part of the step adds to it: an empty stretch timed as the engine times its parts
+// (the clock read twice), median of 21 batches. Natively tens of nanoseconds; under node the clock
+// is a call out to JavaScript, several times that, which is a tenth of a 25-ball solver step.
+inline double ClockReadSeconds() {
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> batches;
+    for (int b = 0; b < 21; ++b) {
+        double total = 0;
+        for (int i = 0; i < 2000; ++i) {
+            auto t0 = Clock::now();
+            total += std::chrono::duration<double>(Clock::now() - t0).count();
+        }
+        batches.push_back(total / 2000);
+    }
+    std::nth_element(batches.begin(), batches.begin() + 10, batches.end());
+    return batches[10];
+}
+
+// The core step per step (Box2D's b2World::Step plus the ball solver's part), in seconds, without
+// the clock's own cost in each timed part.
+inline double CoreSeconds(const PhysicsWorld::StepTiming& t, double clockRead) {
+    const double total = t.box2dSeconds + t.solverSeconds - clockRead * double(t.timedParts);
+    return std::max(0.0, total) / double(t.steps);
+}
 
 // Small deterministic generator so both worlds start the same.
 uint32_t Next(uint32_t& s) {

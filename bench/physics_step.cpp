@@ -1,7 +1,8 @@
 // Cost of one fixed physics step with 25, 500 or 600 balls bouncing in a nine-column box with 100
 // bricks: through the engine (components, node sync, queued messages) with each physics engine
 // (Box2D, the ball solver) side by side, and the same world in Box2D alone. "core us" is the
-// engine's own part of the step: Box2D's b2World::Step, plus the ball solver with the solver.
+// engine's own part of the step: Box2D's b2World::Step, plus the ball solver with the solver, without
+// the clock's own cost in each timed part ("core with clock us" keeps it).
 //
 //   bench_physics_step [--physics box2d|balls|both] [benchmark options]
 #include <benchmark/benchmark.h>
@@ -48,7 +49,9 @@ void BM_EngineWorldStep(benchmark::State& state) {
         w.DeliverCallbacks();
     }
     const auto& t = w.Timing();
-    state.counters["core us"] = 1e6 * (t.box2dSeconds + t.solverSeconds) / double(t.steps);
+    static const double clockRead = ClockReadSeconds();
+    state.counters["core us"] = 1e6 * CoreSeconds(t, clockRead);
+    state.counters["core with clock us"] = 1e6 * CoreSeconds(t, 0);
     state.counters["box2d us"] = 1e6 * t.box2dSeconds / double(t.steps);
     state.counters["solver us"] = 1e6 * t.solverSeconds / double(t.steps);
     state.counters["solver balls"] = w.SolverBallCount();

@@ -16,7 +16,11 @@ using namespace physicsscene;
 
 namespace {
 
-double CoreMicroseconds(int balls, PhysicsEngine physics) {
+struct Core {
+    double us, rawUs;  // without and with the clock's cost in each timed part
+};
+
+Core CoreMicroseconds(int balls, PhysicsEngine physics, double clockRead) {
     EngineScene s(balls, physics);
     for (int i = 0; i < kWarmUpSteps; ++i) s.eng.RunFrame(0.02);
     PhysicsWorld& w = s.eng.Physics();
@@ -27,7 +31,7 @@ double CoreMicroseconds(int balls, PhysicsEngine physics) {
         w.DeliverCallbacks();
     }
     const auto& t = w.Timing();
-    return 1e6 * (t.box2dSeconds + t.solverSeconds) / double(t.steps);
+    return {1e6 * CoreSeconds(t, clockRead), 1e6 * CoreSeconds(t, 0)};
 }
 
 double Median(std::vector<double> v) {
@@ -41,16 +45,23 @@ int main(int argc, char** argv) {
     int runs = 5;
     for (int i = 1; i + 1 < argc; i += 2)
         if (!std::strcmp(argv[i], "--runs")) runs = std::max(1, std::atoi(argv[i + 1]));
-    std::printf("balls  box2d us  balls us  ratio   (core step, median of %d runs of %d steps)\n", runs,
-                kMeasuredSteps);
+    const double clockRead = ClockReadSeconds();
+    std::printf("core step, median of %d runs of %d steps, without the clock's %.1f ns in each timed part\n",
+                runs, kMeasuredSteps, 1e9 * clockRead);
+    std::printf("balls  box2d us  balls us  ratio   (with the clock: box2d us  balls us  ratio)\n");
     for (int balls : {25, 500, 600}) {
-        std::vector<double> box2d, solver;
+        std::vector<double> box2d, solver, box2dRaw, solverRaw;
         for (int r = 0; r < runs; ++r) {
-            box2d.push_back(CoreMicroseconds(balls, PhysicsEngine::Box2D));
-            solver.push_back(CoreMicroseconds(balls, PhysicsEngine::Balls));
+            const Core b = CoreMicroseconds(balls, PhysicsEngine::Box2D, clockRead);
+            const Core s = CoreMicroseconds(balls, PhysicsEngine::Balls, clockRead);
+            box2d.push_back(b.us);
+            box2dRaw.push_back(b.rawUs);
+            solver.push_back(s.us);
+            solverRaw.push_back(s.rawUs);
         }
-        const double b = Median(box2d), s = Median(solver);
-        std::printf("%5d  %8.1f  %8.2f  %5.1fx\n", balls, b, s, b / s);
+        const double b = Median(box2d), s = Median(solver), br = Median(box2dRaw), sr = Median(solverRaw);
+        std::printf("%5d  %8.1f  %8.2f  %5.1fx                %8.1f  %8.2f  %5.1fx\n", balls, b, s, b / s, br,
+                    sr, br / sr);
     }
     return 0;
 }

@@ -345,10 +345,11 @@ PELLORIA_ALWAYS_INLINE bool Geometry::Empty(double px, double py, double dx, dou
     if (unsigned(cx1 - cx0) <= 1u && unsigned(cy1 - cy0) <= 1u) {
         const size_t r0 = size_t(cy0) * nx, r1 = size_t(cy1) * nx;
         if (!Meets(blockRect4_[r0 + size_t(cx0)], qx1, qy1, qx0, qy0, nan)) return true;
-        return !(Meets(r4[r0 + size_t(cx0)], qx1, qy1, qx0, qy0, nan) |
-                 Meets(r4[r0 + size_t(cx1)], qx1, qy1, qx0, qy0, nan) |
-                 Meets(r4[r1 + size_t(cx0)], qx1, qy1, qx0, qy0, nan) |
-                 Meets(r4[r1 + size_t(cx1)], qx1, qy1, qx0, qy0, nan));
+        const int met = int(Meets(r4[r0 + size_t(cx0)], qx1, qy1, qx0, qy0, nan)) |
+                        int(Meets(r4[r0 + size_t(cx1)], qx1, qy1, qx0, qy0, nan)) |
+                        int(Meets(r4[r1 + size_t(cx0)], qx1, qy1, qx0, qy0, nan)) |
+                        int(Meets(r4[r1 + size_t(cx1)], qx1, qy1, qx0, qy0, nan));
+        return met == 0;
     }
     for (int y = cy0; y <= cy1; ++y)
         for (int x = cx0; x <= cx1; ++x)

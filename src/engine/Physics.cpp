@@ -433,6 +433,7 @@ void PhysicsWorld::Step(float dt) {
             auto t0 = Clock::now();
             world_->Step(dt, velocityIterations_, positionIterations_);
             stepTiming_.box2dSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+            ++stepTiming_.timedParts;
         } else {
             world_->Step(dt, velocityIterations_, positionIterations_);
         }
@@ -442,6 +443,7 @@ void PhysicsWorld::Step(float dt) {
             auto t0 = Clock::now();
             StepBalls(dt);
             stepTiming_.solverSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+            ++stepTiming_.timedParts;
         } else {
             StepBalls(dt);
         }

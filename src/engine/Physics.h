@@ -133,6 +133,9 @@ public:
         double box2dSeconds = 0;
         double solverSeconds = 0;  // the ball solver's own part (shapes rebuilt, balls moved)
         int64_t steps = 0;
+        // Box2D steps and solver steps timed: each of their times holds one reading of the clock
+        // (steady_clock), which benchmarks can take away.
+        int64_t timedParts = 0;
     };
     void SetStepTiming(bool on) { timing_ = on; }
     const StepTiming& Timing() const { return stepTiming_; }
