@@ -68,11 +68,17 @@ void Geometry::Clear() {
     trigShapes_.clear();
     allRect4_.clear();
     blockRect4_.clear();
+    ForgetNear();
+}
+
+void Geometry::ForgetNear() {
     nearStart_.clear();
     nearCount_.clear();
     nearList_.clear();
     nearReach_ = 0;
     aroundCell_ = -1;
+    aroundX0_ = aroundY0_ = 1;
+    aroundX1_ = aroundY1_ = 0;
 }
 
 int Geometry::AddPolygon(const V2* pts, int n, int layer, bool trigger, int owner) {
@@ -206,13 +212,7 @@ void Geometry::Build(double cellSize) {
             if (s.gapHi[size_t(i)] <= kMaxWeldGap) take(b + along * (0.5 * s.gapHi[size_t(i)]));
         }
     }
-    nearStart_.clear();
-    nearCount_.clear();
-    nearList_.clear();
-    nearReach_ = 0;
-    aroundCell_ = -1;
-    aroundX0_ = aroundY0_ = 1;
-    aroundX1_ = aroundY1_ = 0;
+    ForgetNear();
     boxes_.resize(shapes_.size());
     for (size_t i = 0; i < shapes_.size(); ++i)
         boxes_[i] = {shapes_[i].minX, shapes_[i].minY, shapes_[i].maxX, shapes_[i].maxY};
@@ -438,6 +438,7 @@ void Geometry::GatherAround(V2 p, double reach) const {
         const double nx1 = cx == nx_ - 1 ? kInf : originX_ + (cx + 1) * cell_ + nearReach_;
         const double ny1 = cy == ny_ - 1 ? kInf : originY_ + (cy + 1) * cell_ + nearReach_;
         if (x0 >= nx0 && y0 >= ny0 && x1 <= nx1 && y1 <= ny1) {
+            MakeNearList(cy * nx_ + cx, nx0, ny0, nx1, ny1);
             aroundCell_ = cy * nx_ + cx;
             aroundX0_ = nx0;
             aroundY0_ = ny0;
@@ -453,35 +454,27 @@ void Geometry::GatherAround(V2 p, double reach) const {
     aroundY1_ = y1;
 }
 
-const Geometry::Near* Geometry::NearList(int cell) const {
+void Geometry::MakeNearList(int cell, double x0, double y0, double x1, double y1) const {
     if (nearStart_.empty()) {
         nearStart_.assign(size_t(nx_) * size_t(ny_), -1);
         nearCount_.assign(size_t(nx_) * size_t(ny_), 0);
     }
-    if (nearStart_[size_t(cell)] < 0) {
-        // Gathered once for the same box the lookup checks, so it holds every shape a box inside
-        // it can meet, in shape order.
-        const double x0 = aroundX0_, y0 = aroundY0_, x1 = aroundX1_, y1 = aroundY1_;
-        Gather(x0, y0, x1, y1, false);
-        aroundCell_ = cell;
-        aroundX0_ = x0;
-        aroundY0_ = y0;
-        aroundX1_ = x1;
-        aroundY1_ = y1;
-        nearStart_[size_t(cell)] = int(nearList_.size());
-        nearCount_[size_t(cell)] = int(found_.size());
-        for (int si : found_) {
-            const Shape& s = shapes_[size_t(si)];
-            nearList_.push_back({s.minX, s.minY, s.maxX, s.maxY, si, s.layer});
-        }
+    if (nearStart_[size_t(cell)] >= 0) return;
+    // Gathered once for the same box the lookup checks, so it holds every shape a box inside it can
+    // meet, in shape order.
+    Gather(x0, y0, x1, y1, false);
+    nearStart_[size_t(cell)] = int(nearList_.size());
+    nearCount_[size_t(cell)] = int(found_.size());
+    for (int si : found_) {
+        const Shape& s = shapes_[size_t(si)];
+        nearList_.push_back({s.minX, s.minY, s.maxX, s.maxY, si, s.layer});
     }
-    return nearList_.data() + nearStart_[size_t(cell)];
 }
 
 bool Geometry::SweepNear(int cell, double x0, double y0, double x1, double y1, V2 p, V2 d, double r,
                          uint32_t mask, Hit& hit) const {
     // SweepFound over the cell's list: the same filters, the same order.
-    const Near* list = NearList(cell);
+    const Near* list = nearList_.data() + nearStart_[size_t(cell)];
     const int n = nearCount_[size_t(cell)];
     Hit best;
     best.s = kPastTheEnd;

@@ -166,12 +166,12 @@ private:
     bool SweepFound(double x0, double y0, double x1, double y1, V2 p, V2 d, double r, uint32_t mask, Hit& hit,
                     bool filter) const;
     bool Welded(double gap, int nb, double r, uint32_t mask) const;
+    // True when no cell's box under the box meets it: most steps of most balls. The box from lo to
+    // hi, each holding (x, y), with SSE2; from the step without.
+#ifdef __SSE2__
     // Whether `meets` holds for none of the cells from (cx0, cy0) to (cx1, cy1).
     template <class F>
     bool NoCellMeets(int cx0, int cy0, int cx1, int cy1, F&& meets) const;
-    // True when no cell's box under the box meets it: most steps of most balls. The box from lo to
-    // hi, each holding (x, y), with SSE2; by its corners without.
-#ifdef __SSE2__
     bool EmptyBox(__m128d lo, __m128d hi) const;
 #else
     bool Empty(double px, double py, double dx, double dy, double r) const;
@@ -241,7 +241,9 @@ private:
     mutable std::vector<Near> nearList_;
     mutable double nearReach_ = 0;
     mutable int aroundCell_ = -1;  // the cell whose list GatherAround took, or -1 for found_
-    const Near* NearList(int cell) const;
+    // Makes the cell's list from the shapes gathered for its grown box, unless it is made.
+    void MakeNearList(int cell, double x0, double y0, double x1, double y1) const;
+    void ForgetNear();
     bool SweepNear(int cell, double x0, double y0, double x1, double y1, V2 p, V2 d, double r, uint32_t mask,
                    Hit& hit) const;
 };
@@ -265,6 +267,7 @@ inline int Geometry::CellY(double y) const {
     return c >= lastY_ ? ny_ - 1 : int(c);
 }
 
+#ifdef __SSE2__
 template <class F>
 inline bool Geometry::NoCellMeets(int cx0, int cy0, int cx1, int cy1, F&& meets) const {
     if (unsigned(cx1 - cx0) <= 1u && unsigned(cy1 - cy0) <= 1u) {
@@ -282,7 +285,6 @@ inline bool Geometry::NoCellMeets(int cx0, int cy0, int cx1, int cy1, F&& meets)
     return true;
 }
 
-#ifdef __SSE2__
 // In the header so that the ball loop inlines it: it is most of a free ball's step.
 inline bool Geometry::EmptyBox(__m128d lo, __m128d hi) const {
     if (shapes_.empty()) return true;

@@ -1252,13 +1252,8 @@ void PhysicsWorld::StepBalls(float dt) {
         const uint32_t ownGen = c->gen_;
         auto collide = [&](const balls::Contact& k) {
             Collider2D* other = shapeOwners_[size_t(geom_.ShapeAt(k.shape).owner)];
-            // Made in place in the queue: an event is a hundred bytes and two handles.
             Event& e = queue_.emplace_back();
-            e.kind = Event::Kind::Bounce;
-            e.a = c;
-            e.genA = ownGen;
-            e.b = other;
-            e.genB = other->gen_;
+            e.Set(Event::Kind::Bounce, c, ownGen, other, other->gen_);
             e.normal = {float(-k.normal.x), float(-k.normal.y)};
             e.points[0] = ToVec2(k.point);
             e.pointCount = 1;

@@ -171,12 +171,16 @@ private:
         // An event of `kind` between a and b, as they are now (their generations), without contact data.
         static Event Between(Kind kind, Collider2D* a, uint32_t genA, Collider2D* b, uint32_t genB) {
             Event e;
-            e.kind = kind;
-            e.a = a;
-            e.b = b;
-            e.genA = genA;
-            e.genB = genB;
+            e.Set(kind, a, genA, b, genB);
             return e;
+        }
+        // The same on an event already in place (an event is a hundred bytes and two handles).
+        void Set(Kind k, Collider2D* ca, uint32_t ga, Collider2D* cb, uint32_t gb) {
+            kind = k;
+            a = ca;
+            b = cb;
+            genA = ga;
+            genB = gb;
         }
     };
     struct PairKey {
